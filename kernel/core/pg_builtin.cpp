@@ -164,19 +164,22 @@ static CtStatus pg_y_vrefsclip_destroy(CtPrim prim, void *poly) {
   if (!clip || clip == (CtVref)pg_get_ptr(prim, poly, CV_PROP_POLY_VREFS)) return 0;
   CtInt32 no = pg_offset(prim, CV_PROP_VERT_NEXT);
   if (no >= 0) {
-    /* Vertices made by clipping are in no vertex ring: their next is null. */
+    /* Vertices made by clipping are in no vertex ring: their next is null.
+     * They are the polygon's own, as the clipped ring is, whose nodes
+     * hold nothing (vc_cull.cpp): both go without the checks a program's
+     * handles take. */
     CtVref r = clip;
     do {
       CtVert v = (CtVert)r->item;
       if (v && !pg_get_ptr_at(v, no)) {
         r->item = nullptr;
-        pg_vertex_destroy(prim, v);
+        pg_vertex_destroy_own(prim, v);
       }
       r = r->next;
     } while (r != clip);
   }
   pg_set_ptr(prim, poly, CV_PROP_POLY_VREFSCLIP, nullptr);
-  return CvGenericReferenceDestroy(clip, nullptr);
+  return ss_vertex_ref_destroy(clip, nullptr);
 }
 static CtStatus pg_y_vrefsclip_copy(CtPrim, void *, CtPrim dprim, void *dpoly) {
   pg_set_ptr(dprim, dpoly, CV_PROP_POLY_VREFSCLIP, nullptr);

@@ -10,6 +10,7 @@
 #include "mm_alloc.h"
 #include "pg_internal.h"
 #include "interp/ss_journ.h"
+#include "ss_flist.h"
 
 static int pg_size_class(CtNat32 elem) {
   if (elem == 8) return 0;
@@ -22,7 +23,7 @@ static const CtNat32 pg_class_bytes[3] = {8, 4, 2};
 PgLayout *pg_layout_find(int e, uint64_t mask) {
   for (PgLayout *l = pg_state->layouts[e]; l; l = l->next)
     if (l->mask == mask) return l;
-  PgLayout *l = (PgLayout *)CvFreeListAllocate(pg_state->layout_pool);
+  PgLayout *l = (PgLayout *)ss_flist_allocate_own(pg_state->layout_pool);
   if (!l) return nullptr;
   memset(l, 0, sizeof *l);
   l->entity = (CtNat32)e + 1;
@@ -58,7 +59,7 @@ PgLayout *pg_layout_find(int e, uint64_t mask) {
   if (block != 0) {
     l->pool = CvFreeListCreate(PG_POOL_BLOCK + pg_state->layout_serial++, block);
     if (!l->pool) {
-      CvFreeListDeallocate(pg_state->layout_pool, l);
+      ss_flist_deallocate_own(pg_state->layout_pool, l);
       return nullptr;
     }
   }
@@ -93,7 +94,7 @@ static void pg_plan_runs(PgVertInterp *p) {
 static PgVertInterp *pg_plan_for(PgLayout *vl) {
   for (PgVertInterp *p = pg_state->plans; p; p = p->next)
     if (p->layout == vl) return p;
-  PgVertInterp *p = (PgVertInterp *)CvFreeListAllocate(pg_state->plan_pool);
+  PgVertInterp *p = (PgVertInterp *)ss_flist_allocate_own(pg_state->plan_pool);
   if (!p) return nullptr;
   memset(p, 0, sizeof *p);
   p->layout = vl;
@@ -106,7 +107,7 @@ static PgVertInterp *pg_plan_for(PgLayout *vl) {
   if (!p->linear || !p->custom || !p->normal || !p->copy || !p->runs) {
     mm_free(p->linear), mm_free(p->custom), mm_free(p->normal), mm_free(p->copy);
     mm_free(p->runs);
-    CvFreeListDeallocate(pg_state->plan_pool, p);
+    ss_flist_deallocate_own(pg_state->plan_pool, p);
     return nullptr;
   }
   PgEntityRegistry *er = &pg_state->registry->entity[3];
@@ -141,11 +142,11 @@ CtContents pg_contents_intern(const uint64_t masks[PG_NENTITIES]) {
   if (d && !memcmp(d->layout, l, sizeof l)) return d;
   for (CtContents c = pg_state->contents_list; c; c = c->next)
     if (!memcmp(c->layout, l, sizeof l)) return c;
-  CtContents c = (CtContents)CvFreeListAllocate(pg_state->contents_pool);
+  CtContents c = (CtContents)ss_flist_allocate_own(pg_state->contents_pool);
   if (!c) return nullptr;
   memcpy(c->layout, l, sizeof l);
   if (!(c->plan = pg_plan_for(l[3]))) {
-    CvFreeListDeallocate(pg_state->contents_pool, c);
+    ss_flist_deallocate_own(pg_state->contents_pool, c);
     return nullptr;
   }
   c->next = pg_state->contents_list;

@@ -12,6 +12,7 @@
  * holds the pointer to it while edges are built, since a pointer-wide
  * table does not fit four 32-bit words on a 64-bit build. */
 #include "pg_internal.h"
+#include "ss_flist.h"
 
 typedef struct PgEdgeNode { /* overflow: one more edge of a vertex */
   struct PgEdgeNode *next;
@@ -79,7 +80,7 @@ static inline void pg_convert(CtVref r) {
 static PgVertTable *pg_table_of(CtVert v, bool make) {
   PgVertTable *t = v_table(v);
   if (t || !make) return t;
-  t = (PgVertTable *)CvFreeListAllocate(pg_state->edge_table_pool);
+  t = (PgVertTable *)ss_flist_allocate_own(pg_state->edge_table_pool);
   if (!t) return nullptr;
   memset(t, 0, sizeof *t);
   if (pg_tables_last)
@@ -99,7 +100,7 @@ static bool pg_table_add(CtVert v, CtEdge e) {
       t->slot[k] = e;
       return true;
     }
-  PgEdgeNode *n = (PgEdgeNode *)CvFreeListAllocate(pg_state->edge_table_pool);
+  PgEdgeNode *n = (PgEdgeNode *)ss_flist_allocate_own(pg_state->edge_table_pool);
   if (!n) return false;
   n->edge = e;
   n->next = t->overflow;
@@ -118,7 +119,7 @@ static void pg_table_remove(CtVert v, CtEdge e) {
         PgEdgeNode *n = t->overflow;
         t->slot[2] = n->edge;
         t->overflow = n->next;
-        CvFreeListDeallocate(pg_state->edge_table_pool, n);
+        ss_flist_deallocate_own(pg_state->edge_table_pool, n);
       }
       return;
     }
@@ -126,7 +127,7 @@ static void pg_table_remove(CtVert v, CtEdge e) {
     if ((*p)->edge == e) {
       PgEdgeNode *n = *p;
       *p = n->next;
-      CvFreeListDeallocate(pg_state->edge_table_pool, n);
+      ss_flist_deallocate_own(pg_state->edge_table_pool, n);
       return;
     }
 }
@@ -309,11 +310,11 @@ static void pg_finish(CtPrim prim) {
         stack[depth++] = n->edge;
       else
         pg_finish_edge(n->edge);
-      CvFreeListDeallocate(pg_state->edge_table_pool, n);
+      ss_flist_deallocate_own(pg_state->edge_table_pool, n);
       n = after;
     }
     while (depth) pg_finish_edge(stack[--depth]);
-    CvFreeListDeallocate(pg_state->edge_table_pool, t);
+    ss_flist_deallocate_own(pg_state->edge_table_pool, t);
     t = next;
   }
   pg_tables_first = pg_tables_last = nullptr;

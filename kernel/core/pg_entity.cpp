@@ -24,9 +24,15 @@ CtStatus pg_frame_guard(CtPrim prim, CtString who) {
   return prim && ss_frame_running() && ss_handle_held(prim) ? ss_frame_refuse(who) : CV_STATUS_OK;
 }
 
+/* The calls below on a primitive that passed the check: what the kernel's
+ * own entries (pg_*_own) do without it. */
+static void *pg_create_own(CtPrim prim, int e) {
+  return prim && pg_state ? pg_block_make(prim, e) : nullptr;
+}
+
 static void *pg_create(CtPrim prim, int e) {
   if (!prim || !pg_state || pg_entity_refused(prim, e)) return nullptr;
-  return pg_block_make(prim, e);
+  return pg_create_own(prim, e);
 }
 
 static CtStatus pg_destroy_one(CtPrim prim, void *block, void *context) {
@@ -34,10 +40,15 @@ static CtStatus pg_destroy_one(CtPrim prim, void *block, void *context) {
   return pg_block_unmake(prim, e, pg_layout(prim, e), block);
 }
 
+static CtStatus pg_destroy_own(CtPrim prim, int e, void *block) {
+  if (!prim || !pg_state || !block) return 0;
+  return pg_destroy_one(prim, block, (void *)(intptr_t)e);
+}
+
 CtStatus pg_destroy_entity(CtPrim prim, int e, void *block) {
   if (!prim || !pg_state) return 0;
   if (pg_entity_refused(prim, e)) return CV_STATUS_WARNING_ARGUMENT;
-  if (block) return pg_destroy_one(prim, block, (void *)(intptr_t)e);
+  if (block) return pg_destroy_own(prim, e, block);
   return pg_ring_walk(prim, e, pg_destroy_one, (void *)(intptr_t)e);
 }
 
@@ -51,24 +62,37 @@ static CtStatus pg_reset_one(CtPrim prim, void *block, void *context) {
   return pg_block_reset(prim, c->entity, block, c->prop);
 }
 
+static CtStatus pg_reset_own(CtPrim prim, int e, void *block, CtProp p) {
+  if (!prim || !block) return 0;
+  return pg_block_reset(prim, e, block, p);
+}
+
 static CtStatus pg_reset(CtPrim prim, int e, void *block, CtProp p) {
   if (!prim) return 0;
   if (pg_entity_refused(prim, e)) return CV_STATUS_WARNING_ARGUMENT;
+  if (block) return pg_reset_own(prim, e, block, p);
   PgResetContext c = {e, p};
-  if (block) return pg_reset_one(prim, block, &c);
   return pg_ring_walk(prim, e, pg_reset_one, &c);
 }
 
-static CtStatus pg_get(CtPrim prim, int e, void *block, CtProp p, CtData *out) {
-  if (pg_entity_refused(prim, e)) return CV_STATUS_WARNING_ARGUMENT;
+static CtStatus pg_get_own(CtPrim prim, int e, void *block, CtProp p, CtData *out) {
   if (!prim || !block) return 0;
   return pg_block_get(prim, e, block, p, out);
 }
 
-static CtStatus pg_set(CtPrim prim, int e, void *block, CtProp p, CtData *value) {
+static CtStatus pg_get(CtPrim prim, int e, void *block, CtProp p, CtData *out) {
   if (pg_entity_refused(prim, e)) return CV_STATUS_WARNING_ARGUMENT;
+  return pg_get_own(prim, e, block, p, out);
+}
+
+static CtStatus pg_set_own(CtPrim prim, int e, void *block, CtProp p, CtData *value) {
   if (!prim || !block) return 0;
   return pg_block_set(prim, e, &block, p, value);
+}
+
+static CtStatus pg_set(CtPrim prim, int e, void *block, CtProp p, CtData *value) {
+  if (pg_entity_refused(prim, e)) return CV_STATUS_WARNING_ARGUMENT;
+  return pg_set_own(prim, e, block, p, value);
 }
 
 /* ---- polygons ---- */
@@ -157,6 +181,21 @@ CtStatus pg_vertex_reset_property(CtPrim prim, CtVert vert, CtProp prop) {
   return pg_reset(prim, 3, vert, prop);
 }
 CtStatus CvVertexDebug(CtPrim, CtVert) { return 0; }
+
+/* ---- the kernel's own primitives ---- */
+
+CtPoly pg_polygon_create_own(CtPrim prim) { return (CtPoly)pg_create_own(prim, 1); }
+CtStatus pg_polygon_get_own(CtPrim prim, CtPoly poly, CtProp prop, CtData *out) {
+  return pg_get_own(prim, 1, poly, prop, out);
+}
+CtStatus pg_polygon_set_own(CtPrim prim, CtPoly poly, CtProp prop, CtData *value) {
+  return pg_set_own(prim, 1, poly, prop, value);
+}
+CtStatus pg_polygon_reset_own(CtPrim prim, CtPoly poly, CtProp prop) {
+  return pg_reset_own(prim, 1, poly, prop);
+}
+CtVert pg_vertex_create_own(CtPrim prim) { return (CtVert)pg_create_own(prim, 3); }
+CtStatus pg_vertex_destroy_own(CtPrim prim, CtVert vert) { return pg_destroy_own(prim, 3, vert); }
 
 static void pg_normalise_at(unsigned char *block, CtNat32 offset) {
   CtFloat v[3];

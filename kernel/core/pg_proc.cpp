@@ -3,11 +3,12 @@
  * a class and a data pointer. Expansion hands the work to the class. */
 #include "pg_expand.h"
 #include "pg_services.h"
+#include "ss_flist.h"
 
 CtProcClass pg_procclass_create(void) {
   if (!pg_state) return nullptr;
   if (!pg_expand_ready()) return nullptr;
-  PgProcClass *c = (PgProcClass *)CvFreeListAllocate(pg_state->expand.class_pool);
+  PgProcClass *c = (PgProcClass *)ss_flist_allocate_own(pg_state->expand.class_pool);
   if (c) memset(c, 0, sizeof *c);
   return c;
 }

@@ -50,6 +50,19 @@ CtStatus pg_vertex_interpolate(CtPrim prim, CtContents contents, CtNat32 n, CtVe
 CtStatus pg_vertex_assign(CtPrim prim, CtVert destination, CtVert source);
 CtStatus pg_prim_set_sidedness(CtPrim prim, CtBoolean sided);
 
+/* The same for a primitive the kernel made or holds and an entity of it
+ * (a polygon, or vertex, it is building, or one of a primitive a frame
+ * draws): without the check of the primitive's handle the public calls
+ * and the entries above make first. A null primitive or entity does
+ * nothing (answers 0 or null); the set, reset and destroy take one entity,
+ * never the whole ring. */
+CtPoly pg_polygon_create_own(CtPrim prim);
+CtStatus pg_polygon_get_own(CtPrim prim, CtPoly poly, CtProp prop, CtData *out);
+CtStatus pg_polygon_set_own(CtPrim prim, CtPoly poly, CtProp prop, CtData *value);
+CtStatus pg_polygon_reset_own(CtPrim prim, CtPoly poly, CtProp prop);
+CtVert pg_vertex_create_own(CtPrim prim);
+CtStatus pg_vertex_destroy_own(CtPrim prim, CtVert vert);
+
 /* Replaces a primitive's flags word, its type in the low four bits (the
  * facet builder turns a copied surface primitive into a mesh). */
 CtStatus pg_set_flags(CtPrim prim, CtPrimFlag flags);

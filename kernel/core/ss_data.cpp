@@ -6,6 +6,7 @@
 #include "ss_msgs.h"
 #include "ss_pools.h"
 #include "ss_vars.h"
+#include "ss_flist.h"
 
 CtStatus ss_data_pool_create(void) {
   if (!ss_state) return CV_STATUS_WARNING_MEMORY;
@@ -25,7 +26,7 @@ void ss_data_pool_destroy(void) {
 
 CtData *CvDataCreate(void) {
   if (!ss_state || !ss_state->data_pool) return nullptr;
-  CtData *data = (CtData *)CvFreeListAllocate(ss_state->data_pool);
+  CtData *data = (CtData *)ss_flist_allocate_own(ss_state->data_pool);
   if (data) data->type = CV_TYPE_NULL;
   return data;
 }
@@ -34,7 +35,7 @@ CtData *CvDataNew(void) { return CvDataCreate(); }
 
 CtData *CvDataDestroy(CtData *data) {
   /* The pool's deallocate takes only a live data object of its own. */
-  if (data && ss_state && ss_state->data_pool) CvFreeListDeallocate(ss_state->data_pool, data);
+  if (data && ss_state && ss_state->data_pool) ss_flist_deallocate_own(ss_state->data_pool, data);
   return nullptr;
 }
 

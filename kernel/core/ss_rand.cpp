@@ -10,6 +10,7 @@
 #include "mm_alloc.h"
 #include "ss_pools.h"
 #include "ss_vars.h"
+#include "ss_flist.h"
 
 #define SS_RAND_TABLE_START 100
 
@@ -54,7 +55,7 @@ CtDouble ss_rand_real_closed(void) { return ss_rand_bits31() * 4.656612873e-10; 
 
 CtStatus ss_rand_push(void) {
   if (!ss_state || !ss_state->rand_top) return CV_STATUS_WARNING_MEMORY;
-  SsRandState *s = (SsRandState *)CvFreeListAllocate(ss_state->rand_pool);
+  SsRandState *s = (SsRandState *)ss_flist_allocate_own(ss_state->rand_pool);
   if (!s) return CV_STATUS_WARNING_MEMORY;
   *s = *ss_state->rand_top;
   s->below = ss_state->rand_top;
@@ -67,7 +68,7 @@ CtStatus ss_rand_pop(void) {
     return CV_STATUS_WARNING_ARGUMENT;
   SsRandState *top = ss_state->rand_top;
   ss_state->rand_top = top->below;
-  CvFreeListDeallocate(ss_state->rand_pool, top);
+  ss_flist_deallocate_own(ss_state->rand_pool, top);
   return 0;
 }
 
@@ -102,7 +103,7 @@ CtStatus ss_rand_create(void) {
   if (ss_state->rand_made) return 0;
   ss_state->rand_pool = CvFreeListCreate(CV_POOL_RAND, sizeof(SsRandState));
   if (!ss_state->rand_pool) return CV_STATUS_WARNING_MEMORY;
-  SsRandState *s = (SsRandState *)CvFreeListAllocate(ss_state->rand_pool);
+  SsRandState *s = (SsRandState *)ss_flist_allocate_own(ss_state->rand_pool);
   if (!s) return CV_STATUS_WARNING_MEMORY;
   s->below = nullptr;
   ss_state->rand_top = s;

@@ -31,11 +31,12 @@ static CtHPoint vc_screen(const VcCullOffsets *o, CtVert v) {
 }
 
 /* Drops one reference of a clipped ring; a vertex made by clipping goes
- * with it. */
+ * with it. The primitive is the one being clipped and the node one of the
+ * clip's own rings: neither takes the checks a program's handles take. */
 static void vc_drop(CtPrim prim, const VcCullOffsets *o, CtVref node) {
   CtVert v = (CtVert)node->item;
-  if (v && o->vnext >= 0 && !pg_get_ptr_at(v, o->vnext)) pg_vertex_destroy(prim, v);
-  CvGenericReferenceDestroy(node, nullptr);
+  if (v && o->vnext >= 0 && !pg_get_ptr_at(v, o->vnext)) pg_vertex_destroy_own(prim, v);
+  ss_vertex_ref_destroy(node, nullptr);
 }
 
 static void vc_drop_ring(CtPrim prim, const VcCullOffsets *o, CtVref ring) {
@@ -95,7 +96,7 @@ static CtStatus vc_cull_poly(CtPrim prim, void *poly, void *context) {
   }
   CtData d;
   CvDataSetNull(&d);
-  if (CvPolygonGetProperty(prim, (CtPoly)poly, CV_PROP_POLY_PLANE, &d) != 0 || !d.value.ptr) return 0;
+  if (pg_polygon_get_own(prim, (CtPoly)poly, CV_PROP_POLY_PLANE, &d) != 0 || !d.value.ptr) return 0;
   const CtFloat *plane = (const CtFloat *)d.value.ptr;
   const CtDouble *S = vc_state->working.matrices + 16;
   CtDouble facing = plane[0] * S[8] + plane[1] * S[9] + plane[2] * S[10] + plane[3] * S[11];
@@ -120,7 +121,7 @@ CtInt32 vc_prim_cull(CtPrim prim) {
 /* A vertex between a and b: weight t on b, 1 - t on a, screen position
  * interpolated in homogeneous space. */
 static CtVert vc_cut(CtPrim prim, const VcCullOffsets *o, CtVert a, CtVert b, CtFloat t) {
-  CtVert v = CvVertexCreate(prim);
+  CtVert v = pg_vertex_create_own(prim);
   if (!v) return nullptr;
   CtVert ends[2] = {a, b};
   CtFloat weights[2] = {1.0f - t, t};
@@ -155,9 +156,9 @@ static bool vc_append_cut(CtPrim prim, const VcCullOffsets *o, CtVref *out, CtVe
     fout = fa;
   }
   CtVert v = vc_cut(prim, o, in, outside, fin / (fin - fout));
-  CtVref ref = v ? CvVertexReferenceCreate(v) : nullptr;
+  CtVref ref = v ? ss_vertex_ref_create(v) : nullptr;
   if (!ref) {
-    if (v) pg_vertex_destroy(prim, v);
+    if (v) pg_vertex_destroy_own(prim, v);
     return false;
   }
   *out = ss_gref_splice(*out, ref);

@@ -12,6 +12,7 @@
 #include "ss_handle.h"
 #include "xf_vars.h"
 #include "interp/ss_journ.h"
+#include "ss_flist.h"
 
 #define XF_DEGREES 0.017453292519943295
 
@@ -24,7 +25,7 @@ void xf_record_identity(CtTransform t) {
 
 CtTransform xf_record_make(void) {
   if (!xf_state) return nullptr;
-  CtTransform t = (CtTransform)CvFreeListAllocate(xf_state->pool);
+  CtTransform t = (CtTransform)ss_flist_allocate_own(xf_state->pool);
   if (!t) return nullptr;
   xf_record_identity(t);
   t->references = 1;
@@ -39,7 +40,7 @@ void xf_record_release(CtTransform t) {
     return;
   }
   t->references = 0;
-  if (xf_state) CvFreeListDeallocate(xf_state->pool, t);
+  if (xf_state) ss_flist_deallocate_own(xf_state->pool, t);
 }
 
 SS_JOURNALLED(CtTransform, CvTransformCreate, (void)) { return xf_record_make(); }

@@ -190,7 +190,7 @@ CtVert facet_vertex(FaFacetBuilder *b, FaSurfaceVertex *v) {
   }
   CtVert linked = twin ? facet_vertex(b, twin) : nullptr;
   if (linked) linked = *at<CtVert>(linked, b->vert_convert);
-  CtVert vert = CvVertexCreate(b->prim);
+  CtVert vert = pg_vertex_create_own(b->prim);
   if (!vert) return nullptr;
   CtFloat *w = at<CtFloat>(vert, b->vert_world);
   for (int k = 0; k < 3; k++) w[k] = static_cast<CtFloat>(v->point[k]);
@@ -282,7 +282,7 @@ void drop_polyline_edges(FaFacetBuilder *b) {
 
 void add_reference(FaFacetBuilder *b, FaSurfaceVertex *v) {
   CtVert vert = facet_vertex(b, v);
-  CtVref ref = vert ? CvVertexReferenceCreate(vert) : nullptr;
+  CtVref ref = vert ? ss_vertex_ref_create(vert) : nullptr;
   if (!ref) {
     b->flags |= FA_BUILD_FAILED;
     return;
@@ -401,7 +401,7 @@ CtNat32 fa_builder_vertex_needs(const FaFacetBuilder *b) {
 
 void fa_builder_begin(FaFacetBuilder *b, FaSurfaceVertex *v) {
   drop_polyline_edges(b);
-  if (b->ring) CvVertexReferenceDestroy(b->prim, b->ring, CV_FALSE);
+  if (b->ring) ss_vertex_ref_destroy(b->ring, nullptr);
   b->ring = nullptr;
   b->poly_nverts = 0;
   add_reference(b, v);
@@ -420,11 +420,14 @@ void fa_builder_end(FaFacetBuilder *b) {
   if (!ring) return;
   const bool polygons = b->flags & FA_BUILD_POLYGONS;
   const CtNat32 least = polygons ? 3 : 2;
-  CtPoly poly = b->poly_nverts >= least ? CvPolygonCreate(b->prim) : nullptr;
+  /* The primitive, its polygons and vertices and their rings are the
+   * builder's own, made here: made, set and destroyed without the checks
+   * a program's handles take. */
+  CtPoly poly = b->poly_nverts >= least ? pg_polygon_create_own(b->prim) : nullptr;
   if (!poly) {
     if (b->poly_nverts >= least) b->flags |= FA_BUILD_FAILED;
     drop_polyline_edges(b);
-    CvVertexReferenceDestroy(b->prim, ring, CV_FALSE);
+    ss_vertex_ref_destroy(ring, nullptr);
     return;
   }
   if (b->poly_first_edge) { /* the polyline's edges now know it */
@@ -440,14 +443,14 @@ void fa_builder_end(FaFacetBuilder *b) {
   CtData d;
   const CtContents c = CvPrimitiveGetContents(prim);
   if (CvContentsFindOffset(c, CV_PROP_POLY_PRIM) >= 0)
-    pg_polygon_reset_property(prim, poly, CV_PROP_POLY_PRIM);
+    pg_polygon_reset_own(prim, poly, CV_PROP_POLY_PRIM);
   if (CvContentsFindOffset(c, CV_PROP_POLY_NVERTS) >= 0) {
     CvDataSetGenericPtr(&d, &b->poly_nverts);
-    pg_polygon_set_property(prim, poly, CV_PROP_POLY_NVERTS, &d);
+    pg_polygon_set_own(prim, poly, CV_PROP_POLY_NVERTS, &d);
   }
   /* A polygon whose plane cannot be computed is degenerate. */
   if (polygons && CvContentsFindOffset(c, CV_PROP_POLY_PLANE) >= 0 &&
-      (pg_polygon_reset_property(prim, poly, CV_PROP_POLY_PLANE) & CV_STATUS_FAILED)) {
+      (pg_polygon_reset_own(prim, poly, CV_PROP_POLY_PLANE) & CV_STATUS_FAILED)) {
     pg_polygon_destroy(prim, poly);
     return;
   }
@@ -460,9 +463,9 @@ void fa_builder_end(FaFacetBuilder *b) {
     if (!polygons && (p == CV_PROP_POLY_AREA || p == CV_PROP_POLY_CENTRE)) continue;
     if (p == CV_PROP_POLY_TOPOLOGY_DATA) {
       CvDataSetGenericPtr(&d, &b->topology);
-      pg_polygon_set_property(prim, poly, p, &d);
+      pg_polygon_set_own(prim, poly, p, &d);
     } else {
-      pg_polygon_reset_property(prim, poly, p);
+      pg_polygon_reset_own(prim, poly, p);
     }
   }
   if (b->last_poly) {

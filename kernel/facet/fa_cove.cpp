@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/mm_alloc.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ struct RegionNotes {
 };
 
 FaRegionRecord *region_record(const RegionNotes &r, CtSegmentLoop loop, FaRegionRecord *before) {
-  auto *rec = static_cast<FaRegionRecord *>(CvFreeListAllocate(g_cove.region_pool));
+  auto *rec = static_cast<FaRegionRecord *>(ss_flist_allocate_own(g_cove.region_pool));
   if (!rec) return nullptr;
   CtNat8 kind;
   if (r.skipped || r.chains > 1)
@@ -381,7 +382,7 @@ CtSegmentLoop fa_cover_cell(CtInt32 n, const CtDouble box[4], CtSegment *ring, C
 void fa_region_records_free(FaRegionRecord *records) {
   while (records) {
     FaRegionRecord *next = records->next;
-    CvFreeListDeallocate(g_cove.region_pool, records);
+    ss_flist_deallocate_own(g_cove.region_pool, records);
     records = next;
   }
 }

@@ -1,6 +1,7 @@
 /* fa_edgeseg.cpp - the edge-segment unit: four free lists of the records
  * that share edges between trimmed faces. */
 #include "fa_edgeseg.h"
+#include "core/ss_flist.h"
 
 #include <cstring>
 
@@ -49,12 +50,12 @@ CtStatus fa_edgeseg_terminate(void) {
 
 CtPointer fa_edgeseg_take(FaEdgePool k) {
   CtFreeList *p = pools();
-  CtPointer record = p && p[k] ? CvFreeListAllocate(p[k]) : nullptr;
+  CtPointer record = p && p[k] ? ss_flist_allocate_own(p[k]) : nullptr;
   if (record) std::memset(record, 0, kSize[k]);
   return record;
 }
 
 void fa_edgeseg_give(FaEdgePool k, CtPointer record) {
   CtFreeList *p = pools();
-  if (p && p[k] && record) CvFreeListDeallocate(p[k], record);
+  if (p && p[k] && record) ss_flist_deallocate_own(p[k], record);
 }

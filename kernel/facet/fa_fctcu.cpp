@@ -17,6 +17,7 @@
 
 #include "fa_seg2d.h"
 #include "fa_view.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ CtDouble dot(const CtDouble a[3], const CtDouble b[3]) {
 CtDouble norm(const CtDouble a[3]) { return std::sqrt(dot(a, a)); }
 
 FaCurveSample *new_sample(CtDouble t) {
-  auto *s = static_cast<FaCurveSample *>(CvFreeListAllocate(g_pool));
+  auto *s = static_cast<FaCurveSample *>(ss_flist_allocate_own(g_pool));
   if (!s) {
     g_run->status |= CV_STATUS_ERROR_MEMORY;
     return nullptr;
@@ -73,13 +74,13 @@ FaCurveSample *new_sample(CtDouble t) {
 void release(FaCurveSample *s) {
   if (!s) return;
   s->held = 0;
-  if (s != g_run->pending) CvFreeListDeallocate(g_pool, s);
+  if (s != g_run->pending) ss_flist_deallocate_own(g_pool, s);
 }
 
 void drop_pending() {
   FaCurveSample *p = g_run->pending;
   g_run->pending = nullptr;
-  if (p && !p->held) CvFreeListDeallocate(g_pool, p);
+  if (p && !p->held) ss_flist_deallocate_own(g_pool, p);
 }
 
 void make_pending(FaCurveSample *s) {

@@ -4,6 +4,7 @@
 #include "fa_gencurve.h"
 
 #include "surface/sf_curve.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void uv_at(const FaGeneratorCurve *g, CtDouble t, CtDouble uv[2]) {
 }
 
 CtStatus destroy(SfSurfaceCurve *c) {
-  if (g_pool) CvFreeListDeallocate(g_pool, c);
+  if (g_pool) ss_flist_deallocate_own(g_pool, c);
   return 0;
 }
 
@@ -153,7 +154,7 @@ CtStatus fa_gencurve_terminate(void) {
 }
 
 FaGeneratorCurve *fa_gencurve_make(SfEvaluatedSurface *surface, CtDouble fixed, CtBoolean u_fixed) {
-  auto *g = g_pool ? static_cast<FaGeneratorCurve *>(CvFreeListAllocate(g_pool)) : nullptr;
+  auto *g = g_pool ? static_cast<FaGeneratorCurve *>(ss_flist_allocate_own(g_pool)) : nullptr;
   if (g) *g = FaGeneratorCurve{u_fixed ? &kU : &kV, surface, fixed};
   return g;
 }

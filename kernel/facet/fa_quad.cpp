@@ -5,6 +5,7 @@
  * the halves below them) once, then giving back each edge that no cell of
  * another tree still names, and each vertex once no edge names it. */
 #include "fa_quad.h"
+#include "core/ss_flist.h"
 
 #include <vector>
 
@@ -52,13 +53,13 @@ void vertex_drop(FaQuadVertex *v, FaReleaseData release) {
   }
   if (release && v->data && !(v->flags & FA_QV_SHARED)) release(v->data);
   v->references = FA_Q_RELEASED;
-  CvFreeListDeallocate(g_pools.vertex, v);
+  ss_flist_deallocate_own(g_pools.vertex, v);
 }
 
 void edge_give_back(FaQuadEdge *e, FaReleaseData release) {
   vertex_drop(e->start, release);
   vertex_drop(e->end, release);
-  CvFreeListDeallocate(g_pools.edge, e);
+  ss_flist_deallocate_own(g_pools.edge, e);
 }
 
 /* Frees an edge subtree that no cell names any more. */
@@ -101,7 +102,7 @@ CtStatus fa_quad_term(void) {
 }
 
 FaQuadCell *fa_cell_new(void) {
-  auto *c = static_cast<FaQuadCell *>(g_pools.cell ? CvFreeListAllocate(g_pools.cell) : nullptr);
+  auto *c = static_cast<FaQuadCell *>(g_pools.cell ? ss_flist_allocate_own(g_pools.cell) : nullptr);
   if (!c) return nullptr;
   *c = FaQuadCell{};
   c->split = FA_SPLIT_LEAF;
@@ -110,14 +111,14 @@ FaQuadCell *fa_cell_new(void) {
 
 FaQuadVertex *fa_vertex_new(CtPointer data) {
   auto *v =
-      static_cast<FaQuadVertex *>(g_pools.vertex ? CvFreeListAllocate(g_pools.vertex) : nullptr);
+      static_cast<FaQuadVertex *>(g_pools.vertex ? ss_flist_allocate_own(g_pools.vertex) : nullptr);
   if (!v) return nullptr;
   *v = FaQuadVertex{data, 0, 0};
   return v;
 }
 
 FaQuadEdge *fa_edge_new(FaQuadVertex *start, FaQuadVertex *end, FaQuadCell *a, FaQuadCell *b) {
-  auto *e = static_cast<FaQuadEdge *>(g_pools.edge ? CvFreeListAllocate(g_pools.edge) : nullptr);
+  auto *e = static_cast<FaQuadEdge *>(g_pools.edge ? ss_flist_allocate_own(g_pools.edge) : nullptr);
   if (!e) return nullptr;
   *e = FaQuadEdge{a, b, start, end, {nullptr, nullptr}, 0};
   if (start) start->references++;
@@ -130,7 +131,7 @@ void fa_edge_free(FaQuadEdge *edge) {
 }
 
 void fa_cell_free(FaQuadCell *cell) {
-  if (cell) CvFreeListDeallocate(g_pools.cell, cell);
+  if (cell) ss_flist_deallocate_own(g_pools.cell, cell);
 }
 
 void fa_vertex_release(FaQuadVertex *vertex) { vertex_drop(vertex, nullptr); }
@@ -138,13 +139,13 @@ void fa_vertex_release(FaQuadVertex *vertex) { vertex_drop(vertex, nullptr); }
 FaQuadCell *fa_tree_create(CtPointer corner_data[4]) {
   FaQuadCell *root = fa_cell_new();
   if (!root) return nullptr;
-  auto *tree = static_cast<FaQuadTree *>(CvFreeListAllocate(g_pools.tree));
+  auto *tree = static_cast<FaQuadTree *>(ss_flist_allocate_own(g_pools.tree));
   FaQuadVertex *v[4] = {};
   for (int k = 0; k < 4 && tree; k++) v[k] = fa_vertex_new(corner_data[k]);
   if (!tree || !v[0] || !v[1] || !v[2] || !v[3]) {
     for (FaQuadVertex *x : v)
-      if (x) CvFreeListDeallocate(g_pools.vertex, x);
-    if (tree) CvFreeListDeallocate(g_pools.tree, tree);
+      if (x) ss_flist_deallocate_own(g_pools.vertex, x);
+    if (tree) ss_flist_deallocate_own(g_pools.tree, tree);
     fa_cell_free(root);
     return nullptr;
   }
@@ -377,7 +378,7 @@ void fa_tree_destroy(FaQuadCell *root, FaReleaseData release_vertex_data,
     if (release_cell_data && c->data) release_cell_data(c->data);
     fa_cell_free(c);
   }
-  CvFreeListDeallocate(g_pools.tree, tree);
+  ss_flist_deallocate_own(g_pools.tree, tree);
   g_pools.trees--;
 }
 

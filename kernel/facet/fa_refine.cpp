@@ -9,6 +9,7 @@
 #include "core/ss_handle.h"
 #include "fa_msgs.h"
 #include "interp/ss_journ.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ CtStatus fa_refine_terminate(void) {
 void fa_refinement_retain(FaRefinement *r) { r->references++; }
 
 void fa_refinement_release(FaRefinement *r) {
-  if (--r->references <= 0) CvFreeListDeallocate(fa_state->refinement_pool, r);
+  if (--r->references <= 0) ss_flist_deallocate_own(fa_state->refinement_pool, r);
 }
 
 void fa_refinement_derive(FaRefinement *r) {
@@ -151,7 +152,7 @@ namespace {
 /* A refinement from the pool with the criteria of from and one reference;
  * null, with the memory status posted, when the pool has none. */
 FaRefinement *new_refinement(const FaRefinement &from) {
-  auto *r = static_cast<FaRefinement *>(CvFreeListAllocate(fa_state->refinement_pool));
+  auto *r = static_cast<FaRefinement *>(ss_flist_allocate_own(fa_state->refinement_pool));
   if (!r) {
     fa_status(CV_STATUS_ERROR_MEMORY);
     return nullptr;

@@ -17,6 +17,7 @@
 #include "fa_msgs.h"
 #include "fa_quad.h"
 #include "fa_view.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -412,7 +413,7 @@ bool within_budget(FaSurface *record) {
 
 FaSurfaceVertex *fa_new_surface_vertex(FaSurface *record, const CtDouble uv[2]) {
   if (!within_budget(record)) return nullptr;
-  auto *v = static_cast<FaSurfaceVertex *>(CvFreeListAllocate(g_vertices.pool));
+  auto *v = static_cast<FaSurfaceVertex *>(ss_flist_allocate_own(g_vertices.pool));
   if (!v) return nullptr;
   *v = FaSurfaceVertex{};
   v->uv[0] = uv[0];
@@ -425,7 +426,7 @@ FaSurfaceVertex *fa_new_surface_vertex(FaSurface *record, const CtDouble uv[2]) 
 FaSurfaceVertex *fa_new_surface_vertex_at(FaSurface *record, const CtDouble uv[2],
                                           const CtDouble point[3]) {
   if (!within_budget(record)) return nullptr;
-  auto *v = static_cast<FaSurfaceVertex *>(CvFreeListAllocate(g_vertices.pool));
+  auto *v = static_cast<FaSurfaceVertex *>(ss_flist_allocate_own(g_vertices.pool));
   if (!v) return nullptr;
   *v = FaSurfaceVertex{};
   v->uv[0] = uv[0];
@@ -443,7 +444,7 @@ void fa_release_surface_vertex(FaSurfaceVertex *vertex, CtPrim facet_prim, CtNat
         reinterpret_cast<char *>(vertex->facet_vertex) + next_offset);
     if (!next) pg_vertex_destroy(facet_prim, vertex->facet_vertex);
   }
-  if (--vertex->references <= 0) CvFreeListDeallocate(g_vertices.pool, vertex);
+  if (--vertex->references <= 0) ss_flist_deallocate_own(g_vertices.pool, vertex);
 }
 
 void fa_eval_surface_vertex(FaSurfaceVertex *v, FaSurface *record, CtNat32 options) {

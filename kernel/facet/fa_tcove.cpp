@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/mm_alloc.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ FaTrimClass classify(const CtDouble box[4], CtSegmentLoop loops, CtSegmentLoop *
 }
 
 TrimCell *new_trim_cell(FaTrimClass cls, CtSegmentLoop pieces) {
-  auto *t = static_cast<TrimCell *>(CvFreeListAllocate(g_tc.cell_pool));
+  auto *t = static_cast<TrimCell *>(ss_flist_allocate_own(g_tc.cell_pool));
   if (!t) return nullptr;
   *t = TrimCell{pieces, 0, cls, 0};
   return t;
@@ -97,7 +98,7 @@ void release_trim_cell(CtPointer data) {
   auto *t = static_cast<TrimCell *>(data);
   if (!t) return;
   fa_loops_destroy(&t->pieces, CV_FALSE, nullptr);
-  CvFreeListDeallocate(g_tc.cell_pool, t);
+  ss_flist_deallocate_own(g_tc.cell_pool, t);
 }
 
 void free_cover(CoverRecord *cover) {

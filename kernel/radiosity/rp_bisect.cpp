@@ -6,6 +6,7 @@
 #include "core/ss_diagn.h"
 #include "rp_internal.h"
 #include "rp_msgs.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ CtVert make_midpoint(RpEntity *e, CtVert a, CtVert b) {
 
 RpEdge *new_edge(CtVert a, CtVert b, CtPoly p0, CtPoly p1) {
   RpState *s = rp_state;
-  auto *e = static_cast<RpEdge *>(CvFreeListAllocate(s->edge_pool));
+  auto *e = static_cast<RpEdge *>(ss_flist_allocate_own(s->edge_pool));
   if (!e) {
     rp_memory_failed();
     return nullptr;

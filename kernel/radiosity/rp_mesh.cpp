@@ -8,6 +8,7 @@
 #include "core/mm_alloc.h"
 #include "core/pg_services.h"
 #include "rp_internal.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ CtStatus make_patches(RpEntity *e) {
     std::memcpy(unshot, e->light->power, sizeof unshot);
   do {
     p = rp_pnext(p);
-    auto *patch = static_cast<RpPatch *>(CvFreeListAllocate(s->patch_pool));
+    auto *patch = static_cast<RpPatch *>(ss_flist_allocate_own(s->patch_pool));
     if (!patch) {
       rp_memory_failed();
       return CV_STATUS_FAILED_MEMORY;
@@ -169,7 +170,7 @@ void rp_free_vertex_edges(CtPrim copy) {
   for (CtVert first = rp_first_vertex(copy), v = first; v; v = rp_vnext_in(v, first)) {
     for (RpEdge *e = *rp_vedges(v); e;) {
       RpEdge *next = e->next;
-      CvFreeListDeallocate(s->edge_pool, e);
+      ss_flist_deallocate_own(s->edge_pool, e);
       s->count.edges--;
       e = next;
     }
@@ -187,12 +188,12 @@ CtBoolean rp_triangle_edges(RpEntity *, CtPoly t) {
     CtVert a = v[k], b = v[(k + 1) % 3];
     RpEdge *e = find_edge(a, b);
     if (!e) {
-      e = static_cast<RpEdge *>(CvFreeListAllocate(s->edge_pool));
+      e = static_cast<RpEdge *>(ss_flist_allocate_own(s->edge_pool));
       if (!e) {
         for (int j = 0; j < k; j++)
           if (made[j]) {
             *rp_vedges(made[j]->vertex[0]) = made[j]->next;
-            CvFreeListDeallocate(s->edge_pool, made[j]);
+            ss_flist_deallocate_own(s->edge_pool, made[j]);
             s->count.edges--;
           }
         rp_memory_failed();

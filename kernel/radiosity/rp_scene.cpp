@@ -14,6 +14,7 @@
 #include "rp_internal.h"
 #include "shading/si_internal.h"
 #include "rp_msgs.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -151,16 +152,16 @@ void destroy_entity(RpEntity *e) {
   for (RpMesh *m = e->mesh; m;) {
     for (RpPatch *p = m->patches; p;) {
       RpPatch *next = p->next;
-      CvFreeListDeallocate(s->patch_pool, p);
+      ss_flist_deallocate_own(s->patch_pool, p);
       s->count.patches--;
       p = next;
     }
     RpMesh *next = m->next;
-    CvFreeListDeallocate(s->mesh_pool, m);
+    ss_flist_deallocate_own(s->mesh_pool, m);
     s->count.meshes--;
     m = next;
   }
-  CvFreeListDeallocate(s->entity_pool, e);
+  ss_flist_deallocate_own(s->entity_pool, e);
   s->count.entities--;
 }
 
@@ -211,10 +212,10 @@ RpEntity *rp_entity_create(CtPrim prim) {
   RpState *s = rp_state;
   CtContents contents = rp_props_copy_contents(prim);
   CtPrim copy = contents ? CvPrimitiveCopy(prim, contents) : nullptr;
-  auto *e = copy ? static_cast<RpEntity *>(CvFreeListAllocate(s->entity_pool)) : nullptr;
-  auto *mesh = e ? static_cast<RpMesh *>(CvFreeListAllocate(s->mesh_pool)) : nullptr;
+  auto *e = copy ? static_cast<RpEntity *>(ss_flist_allocate_own(s->entity_pool)) : nullptr;
+  auto *mesh = e ? static_cast<RpMesh *>(ss_flist_allocate_own(s->mesh_pool)) : nullptr;
   if (!mesh) {
-    if (e) CvFreeListDeallocate(s->entity_pool, e);
+    if (e) ss_flist_deallocate_own(s->entity_pool, e);
     if (copy) CvPrimitiveDestroy(copy);
     rp_memory_failed();
     return nullptr;

@@ -8,6 +8,7 @@
 #include "core/ss_diagn.h"
 #include "rp_internal.h"
 #include "rp_msgs.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ void rp_sources_terminate(void) {
 }
 
 RpSource *rp_source_new(CtNat32 kind) {
-  auto *source = static_cast<RpSource *>(CvFreeListAllocate(rp_state->source_pool));
+  auto *source = static_cast<RpSource *>(ss_flist_allocate_own(rp_state->source_pool));
   if (!source) {
     rp_memory_failed();
     return nullptr;
@@ -275,7 +276,7 @@ RpSource *rp_select_shooters(CtExecute code, CtInt32 remaining) {
 void rp_release_shooters(RpSource *list) {
   while (list) {
     RpSource *next = list->next;
-    CvFreeListDeallocate(rp_state->source_pool, list);
+    ss_flist_deallocate_own(rp_state->source_pool, list);
     list = next;
   }
 }

@@ -11,6 +11,7 @@
 #include "core/mm_alloc.h"
 #include "sr_setup.h"
 #include "sr_vars.h"
+#include "core/ss_flist.h"
 
 #include <string.h>
 
@@ -59,7 +60,7 @@ void ar_edge_insert(SrPoly *, CtInt32 row, SrEdge *edge) {
 static void ar_poly_release(SrPoly *p) {
   SrStage *st = ar_state->stage_index ? ar_state->astage : ar_state->zstage;
   st->poly_free(p);
-  CvFreeListDeallocate(st->poly_pool, p);
+  ss_flist_deallocate_own(st->poly_pool, p);
 }
 
 void ar_edge_release(SrEdge *e) {

@@ -15,6 +15,7 @@
 
 #include "cv.h"
 #include "cv_driver.h"
+#include "core/ss_flist.h"
 
 /* A split parameter of a candidate edge (pool 0x190001). */
 typedef struct HlSplit {
@@ -205,9 +206,9 @@ bool hl_edge_ends(const HlOffsets *o, CtEdge e, CtHPoint *a, CtHPoint *b);
 
 /* ---- pools ---- */
 
-static inline void *hl_alloc(int pool) { return CvFreeListAllocate(hl_state->pools[pool]); }
+static inline void *hl_alloc(int pool) { return ss_flist_allocate_own(hl_state->pools[pool]); }
 static inline void hl_free(int pool, void *p) {
-  if (p) CvFreeListDeallocate(hl_state->pools[pool], p);
+  if (p) ss_flist_deallocate_own(hl_state->pools[pool], p);
 }
 void hl_free_edge_nodes(HlEdgeNode *list);
 void hl_free_seg_nodes(HlSegNode *list);

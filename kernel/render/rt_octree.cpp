@@ -25,6 +25,7 @@
 #include "rt_internal.h"
 #include "rt_link.h"
 #include "rt_msgs.h"
+#include "core/ss_flist.h"
 
 CtStatus rt_octree_init(void) {
   RtState *s = rt_state;
@@ -79,7 +80,7 @@ static void rt_release_list(RtPolyList *l) {
   if (--l->references) return;
   rt_uncharge(RT_BYTES_ENTRY * l->count + RT_BYTES_LIST);
   if (l->array && l->array != RT_EMPTY_ARRAY) mm_free(l->array);
-  CvFreeListDeallocate(s->list_pool, l);
+  ss_flist_deallocate_own(s->list_pool, l);
 }
 
 static void rt_release_slot(void *slot) {
@@ -91,7 +92,7 @@ static void rt_release_slot(void *slot) {
   RtNode *n = (RtNode *)slot;
   for (void *child : n->child) rt_release_slot(child);
   rt_uncharge(RT_BYTES_NODE);
-  CvFreeListDeallocate(rt_state->node_pool, n);
+  ss_flist_deallocate_own(rt_state->node_pool, n);
 }
 
 static void rt_release_octree(void) {
@@ -445,7 +446,7 @@ CtStatus rt_build_octree(void) {
 
   /* The root list. */
   if (!rt_charge(RT_BYTES_LIST)) return rt_build_over_budget();
-  RtPolyList *root = (RtPolyList *)CvFreeListAllocate(s->list_pool);
+  RtPolyList *root = (RtPolyList *)ss_flist_allocate_own(s->list_pool);
   if (!root) return rt_build_fail(CV_STATUS_WARNING_MEMORY);
   *root = RtPolyList{RT_EMPTY_ARRAY, 0, 1};
   s->root = root;
@@ -639,7 +640,7 @@ RtPolyList *rt_filter_list(RtPolyList *list, const RtCell *cell) {
   if (shrunk) kept = shrunk;
   s->bytes -= RT_BYTES_ENTRY * (count - n);
   RtPolyList *out =
-      rt_charge(RT_BYTES_LIST) ? (RtPolyList *)CvFreeListAllocate(s->list_pool) : nullptr;
+      rt_charge(RT_BYTES_LIST) ? (RtPolyList *)ss_flist_allocate_own(s->list_pool) : nullptr;
   if (!out) {
     /* The given list stays where it was, with its reference. */
     s->bytes -= RT_BYTES_LIST + RT_BYTES_ENTRY * n;
@@ -666,7 +667,7 @@ CtInt32 rt_split_cell(void **slot, const RtCell *cell) {
     s->bytes -= RT_BYTES_NODE;
     return 1;
   }
-  RtNode *node = (RtNode *)CvFreeListAllocate(s->node_pool);
+  RtNode *node = (RtNode *)ss_flist_allocate_own(s->node_pool);
   if (!node) {
     s->bytes -= RT_BYTES_NODE;
     return 1;

@@ -11,6 +11,7 @@
 #include "sr_link.h"
 #include "sr_scan.h"
 #include "sr_setup.h"
+#include "core/ss_flist.h"
 
 static void sr_scan_poly_init(SrPoly *p) {
   SrScanPoly *sp = (SrScanPoly *)p;
@@ -62,7 +63,7 @@ static void sr_scan_row_update(CtInt32 row, SrPoly **bucket) {
       sr_poly_append(&s->active, p);
       p->active = 1;
     } else {
-      CvFreeListDeallocate(s->stage->poly_pool, p);
+      ss_flist_deallocate_own(s->stage->poly_pool, p);
     }
     p = next;
   }
@@ -141,7 +142,7 @@ static void sr_scan_row_render(CtInt32 y) {
       sr_poly_release_edges(sp);
       sr_poly_unlink(&s->active, p);
       p->active = 0;
-      CvFreeListDeallocate(s->stage->poly_pool, p);
+      ss_flist_deallocate_own(s->stage->poly_pool, p);
     }
     p = next;
   }
@@ -176,7 +177,7 @@ static CtStatus sr_scan_frame_end(void) {
   while (SrPoly *p = sr_poly_pop_front(&s->active)) {
     sr_poly_release_edges((SrScanPoly *)p);
     p->active = 0;
-    CvFreeListDeallocate(s->stage->poly_pool, p);
+    ss_flist_deallocate_own(s->stage->poly_pool, p);
   }
   mm_free(s->depth);
   s->depth = nullptr;

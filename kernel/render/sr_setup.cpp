@@ -19,6 +19,8 @@
 #include "core/ss_interrupt.h"
 #include "sr_link.h"
 #include "sr_setup.h"
+#include "core/ss_flist.h"
+#include "core/ss_handle.h"
 
 CtStatus sr_poll_interrupt(void) {
   SrState *s = sr_state;
@@ -29,16 +31,18 @@ CtStatus sr_poll_interrupt(void) {
   return (*s->status_word & CV_STATUS_INTERRUPTED) ? CV_STATUS_INTERRUPTED : 0;
 }
 
+/* The buckets are the set-up's own rings: a node holding prim (one the
+ * frame draws) joins them without the checks a program's rings take. */
 static void sr_bucket_add(CtPref *bucket, CtPrim prim) {
-  CtPref node = CvPrimitiveReferenceCreate(prim);
-  if (node) *bucket = CvPrimitiveReferenceAppend(*bucket, node);
+  CtPref node = CvGenericReferenceCreate(prim);
+  if (node) *bucket = ss_gref_splice(*bucket, node);
 }
 
 static void sr_bucket_one(CtPrim prim, CtInt32 lowest_row, bool consume) {
   SrState *s = sr_state;
   CtData d;
   CtBounds b;
-  if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_BOUNDS, &d) || !d.value.ptr) return;
+  if (pg_prim_get_property(prim, CV_PROP_PRIM_BOUNDS, &d) || !d.value.ptr) return;
   std::memcpy(&b, d.value.ptr, sizeof b);
   if (CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_TRANSFORM) {
     CtBounds t = b;
@@ -98,13 +102,13 @@ static void sr_ensure_contents(CtPrim prim) {
 
 static CtPoly sr_first_poly(CtPrim prim) {
   CtData d;
-  if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_POLYS, &d) || !d.value.ptr) return nullptr;
+  if (pg_prim_get_property(prim, CV_PROP_PRIM_POLYS, &d) || !d.value.ptr) return nullptr;
   return *(CtPoly *)d.value.ptr;
 }
 
 static CtPoly sr_next_poly(CtPrim prim, CtPoly poly) {
   CtData d;
-  if (CvPolygonGetProperty(prim, poly, CV_PROP_POLY_NEXT, &d) || !d.value.ptr) return nullptr;
+  if (pg_polygon_get_own(prim, poly, CV_PROP_POLY_NEXT, &d) || !d.value.ptr) return nullptr;
   return *(CtPoly *)d.value.ptr;
 }
 
@@ -157,7 +161,7 @@ CtStatus sr_activate_row(CtInt32 row, CtPref *bucket, CtContents contents, CtNat
 
 static CtVref sr_clipped_ring(CtPrim prim, CtPoly poly) {
   CtData d;
-  if (CvPolygonGetProperty(prim, poly, CV_PROP_POLY_VREFSCLIP, &d) || !d.value.ptr) return nullptr;
+  if (pg_polygon_get_own(prim, poly, CV_PROP_POLY_VREFSCLIP, &d) || !d.value.ptr) return nullptr;
   return *(CtVref *)d.value.ptr;
 }
 
@@ -173,14 +177,14 @@ CtInt32 sr_poly_setup(CtPrim prim, CtPoly poly, CtInt32 *lowest, CtInt32 *highes
   if (off < 0) return 0;
   CtInt32 height = (CtInt32)s->resolution[1], width = (CtInt32)s->resolution[0];
   *lowest = height, *highest = 0;
-  SrPoly *p = (SrPoly *)CvFreeListAllocate(s->stage->poly_pool);
+  SrPoly *p = (SrPoly *)ss_flist_allocate_own(s->stage->poly_pool);
   if (!p) return 0;
   p->prev = p->next = nullptr;
   p->prim = prim, p->poly = poly, p->inside = 1, p->active = 0, p->live_edges = 0;
 
   CtData d;
   CtFloat plane[4] = {0, 0, 0, 0};
-  if (!CvPolygonGetProperty(prim, poly, CV_PROP_POLY_PLANE, &d) && d.value.ptr)
+  if (!pg_polygon_get_own(prim, poly, CV_PROP_POLY_PLANE, &d) && d.value.ptr)
     std::memcpy(plane, d.value.ptr, sizeof plane);
   const CtDouble *m = s->matrices + 16; /* screen-to-world */
   for (int k = 0; k < 4; k++)
@@ -223,9 +227,9 @@ CtInt32 sr_poly_setup(CtPrim prim, CtPoly poly, CtInt32 *lowest, CtInt32 *highes
 }
 
 void sr_edge_free(SrEdge *e) {
-  if (e->scratch) pg_vertex_destroy(e->poly->prim, e->scratch);
+  if (e->scratch) pg_vertex_destroy_own(e->poly->prim, e->scratch);
   e->scratch = nullptr;
-  CvFreeListDeallocate(sr_state->stage->edge_pool, e);
+  ss_flist_deallocate_own(sr_state->stage->edge_pool, e);
 }
 
 static CtInt32 sr_clamp(CtInt64 v, CtInt32 lo, CtInt32 hi) {
@@ -245,7 +249,7 @@ void sr_edge_setup(SrPoly *P) {
   CtPrim prim = P->prim;
   CtData d;
   CtInt32 n = 0;
-  if (!CvPolygonGetProperty(prim, P->poly, CV_PROP_POLY_NVERTS, &d) && d.value.ptr)
+  if (!pg_polygon_get_own(prim, P->poly, CV_PROP_POLY_NVERTS, &d) && d.value.ptr)
     std::memcpy(&n, d.value.ptr, sizeof n);
   CtVref ring = sr_clipped_ring(prim, P->poly);
   CtInt32 off = CvContentsFindOffset(CvPrimitiveGetContents(prim), CV_PROP_VERT_SCREEN);
@@ -293,7 +297,7 @@ void sr_edge_setup(SrPoly *P) {
     bool drop = false;
     if (st->drop_flat_edges && (-128 - a[1]) / 256 == (-128 - b[1]) / 256) drop = true;
     else if (a[0] == b[0] && a[1] == b[1]) drop = true;
-    SrEdge *e = drop ? nullptr : (SrEdge *)CvFreeListAllocate(st->edge_pool);
+    SrEdge *e = drop ? nullptr : (SrEdge *)ss_flist_allocate_own(st->edge_pool);
     if (!e) {
       edges--;
     } else {
@@ -330,7 +334,7 @@ void sr_edge_setup(SrPoly *P) {
       CtInt32 row = e->y0 / 256;
       const CtInt32 deltas[3] = {dx, dy, dz};
       st->edge_start(e, &row, deltas, q, rem);
-      e->scratch = CvVertexCreate(prim);
+      e->scratch = pg_vertex_create_own(prim);
       st->edge_insert(P, row - (CtInt32)s->window[2], e);
     }
     if (r == ring) break;
@@ -373,7 +377,7 @@ void sr_frame_buffers_free(void) {
     while (SrPoly *p = s->poly_buckets[i]) {
       s->poly_buckets[i] = p->next;
       s->stage->poly_free(p);
-      CvFreeListDeallocate(s->stage->poly_pool, p);
+      ss_flist_deallocate_own(s->stage->poly_pool, p);
     }
     if (s->release_buckets[i]) CvPrimitiveReferenceRelease(s->release_buckets[i]);
     if (s->prim_buckets[i]) CvPrimitiveReferenceDestroy(s->prim_buckets[i], CV_FALSE);

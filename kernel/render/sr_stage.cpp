@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "sr_vars.h"
+#include "core/ss_flist.h"
 
 static CtStatus sr_frame_nothing(void) { return 0; }
 static void sr_poly_nothing(SrPoly *) {}
@@ -16,7 +17,7 @@ static void sr_row_render_nothing(CtInt32) {}
 
 SrStage *sr_stage_create(void) {
   if (!sr_state || !sr_state->stage_pool) return nullptr;
-  SrStage *s = (SrStage *)CvFreeListAllocate(sr_state->stage_pool);
+  SrStage *s = (SrStage *)ss_flist_allocate_own(sr_state->stage_pool);
   if (!s) return nullptr;
   s->frame_begin = sr_frame_nothing;
   s->frame_end = sr_frame_nothing;
@@ -43,7 +44,7 @@ SrStage *sr_stage_create(void) {
 
 CtStatus sr_stage_destroy(SrStage *stage) {
   if (!stage || !sr_state) return CV_STATUS_FAILED;
-  return CvFreeListDeallocate(sr_state->stage_pool, stage);
+  return ss_flist_deallocate_own(sr_state->stage_pool, stage);
 }
 
 CtStatus sr_stage_set_method(SrStage *stage, CtNat32 id, CtFunction f) {

@@ -30,6 +30,9 @@ CtStatus si_prim_set_material(CtPrim prim, CtMaterial m);
  * kernel's own, for a primitive it knows lives (every span it draws). */
 CtMaterial si_prim_material(CtPrim prim);
 CtStatus si_prim_set_texture_space(CtPrim prim, CtShader shader);
+/* CvMaterialReset of a material a primitive being drawn holds, without
+ * the check of the handle. */
+CtStatus si_material_reset(CtMaterial m);
 
 /* Instances. */
 void si_shader_reference_add(CtShader shader);

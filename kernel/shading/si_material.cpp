@@ -10,6 +10,7 @@
 #include "core/ss_handle.h"
 #include "si_msgs.h"
 #include "interp/ss_journ.h"
+#include "core/ss_flist.h"
 
 static CtInt32 si_material_slot(CtShaderClass cls) {
   switch (cls) {
@@ -49,7 +50,7 @@ void si_materials_term(void) {
 }
 
 static SiMaterial *si_material_new(void) {
-  SiMaterial *m = (SiMaterial *)CvFreeListAllocate(si_state->material_pool);
+  SiMaterial *m = (SiMaterial *)ss_flist_allocate_own(si_state->material_pool);
   if (!m) return nullptr;
   *m = SiMaterial{};
   m->transparency_on = 1;
@@ -126,7 +127,7 @@ CtStatus CvMaterialDestroy(CtMaterial m) {
       s = nullptr;
     }
   if (m == si_state->default_material) si_state->default_material = nullptr;
-  CvFreeListDeallocate(si_state->material_pool, m);
+  ss_flist_deallocate_own(si_state->material_pool, m);
   return status;
 }
 
@@ -217,6 +218,10 @@ CtShader CvMaterialGetShader(CtMaterial m, CtShaderClass cls) {
 
 CtStatus CvMaterialReset(CtMaterial m) {
   if (CtStatus s = ss_handle_check(m, SS_KIND_MATERIAL, "CvMaterialReset")) return s;
+  return si_material_reset(m);
+}
+
+CtStatus si_material_reset(CtMaterial m) {
   if (!si_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (!m) {
     si_diag_begin(CV_STATUS_WARNING_ARGUMENT, SI_MSG_MAT_RESET_NULL);

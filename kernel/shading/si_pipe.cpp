@@ -36,7 +36,7 @@ void si_shade_set_render_mode(CtInt32 mode) {
 static void *si_prim_pointer(CtPrim prim, CtProp prop) {
   CtData d;
   CvDataSetNull(&d);
-  if (CvPrimitiveGetProperty(prim, prop, &d) != 0 || !d.value.ptr) return nullptr;
+  if (pg_prim_get_property(prim, prop, &d) != 0 || !d.value.ptr) return nullptr;
   return *(void **)d.value.ptr;
 }
 
@@ -71,7 +71,7 @@ static CtStatus si_bind_material_of(CtPrim prim, CtMaterial m, CtShader *texspac
   }
   g->texture_space = ts;
   const CtInt32 mode = s->render_mode;
-  if (m) CvMaterialReset(m);
+  if (m) si_material_reset(m);
   if (mode == 1) {
     g->bound[CV_BOUND_COLOUR] = nullptr;
     g->bound_data[CV_BOUND_COLOUR] = nullptr;
@@ -177,7 +177,7 @@ void si_shade_lookup_polygon(CtPrim prim, CtPoly poly, SiPolyLookup *out) {
   out->flags = CvPrimitiveGetFlags(prim);
   CtData d;
   CvDataSetNull(&d);
-  if (poly && CvPolygonGetProperty(prim, poly, CV_PROP_POLY_PLANE, &d) == 0 && d.value.ptr)
+  if (poly && pg_polygon_get_own(prim, poly, CV_PROP_POLY_PLANE, &d) == 0 && d.value.ptr)
     for (int k = 0; k < 4; k++) out->plane[k] = ((const CtFloat *)d.value.ptr)[k];
   out->material = si_prim_material(prim);
   out->interp_own = 1;

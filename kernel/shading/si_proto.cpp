@@ -11,6 +11,7 @@
 #include "core/ss_diagn.h"
 #include "si_internal.h"
 #include "si_msgs.h"
+#include "core/ss_flist.h"
 
 /* ---- shader strings ---------------------------------------------------- */
 
@@ -93,7 +94,7 @@ void si_prototypes_term(void) {
       SiPrototype *next = p->next;
       mm_free(p->argument_names);
       mm_free(p->used_globals);
-      CvFreeListDeallocate(s->prototype_pool, p);
+      ss_flist_deallocate_own(s->prototype_pool, p);
       p = next;
     }
     mm_free(list.names);
@@ -175,11 +176,11 @@ CtStatus CvShaderPrototypeCreate(CtShaderClass cls, CtString compiled_name, CtNa
       ss_diag_post();
       return CV_STATUS_WARNING_ARGUMENT;
     }
-  SiPrototype *p = (SiPrototype *)CvFreeListAllocate(si_state->prototype_pool);
+  SiPrototype *p = (SiPrototype *)ss_flist_allocate_own(si_state->prototype_pool);
   CtString *names = nullptr;
   if (p && n > 0) names = (CtString *)mm_alloc(n * sizeof(CtString));
   if (!p || (n > 0 && !names)) {
-    if (p) CvFreeListDeallocate(si_state->prototype_pool, p);
+    if (p) ss_flist_deallocate_own(si_state->prototype_pool, p);
     si_state->under_construction = nullptr;
     si_diag(CV_STATUS_WARNING_MEMORY, SI_MSG_NO_MEMORY_PROTO);
     return CV_STATUS_WARNING_MEMORY;
@@ -194,7 +195,7 @@ CtStatus CvShaderPrototypeCreate(CtShaderClass cls, CtString compiled_name, CtNa
   p->used_globals = (CtNat8 *)mm_alloc(p->global_count > 0 ? (size_t)p->global_count : 1);
   if (!p->used_globals) {
     mm_free(names);
-    CvFreeListDeallocate(si_state->prototype_pool, p);
+    ss_flist_deallocate_own(si_state->prototype_pool, p);
     si_state->under_construction = nullptr;
     return CV_STATUS_WARNING_MEMORY;
   }

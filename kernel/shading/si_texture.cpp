@@ -15,6 +15,7 @@
 #include "si_internal.h"
 #include "si_msgs.h"
 #include "interp/ss_journ.h"
+#include "core/ss_flist.h"
 
 CtStatus si_textures_init(void) {
   SiState *s = si_state;
@@ -29,7 +30,7 @@ static void si_texture_free(SiTexture *t, CtBoolean free_texels) {
   mm_free(t->level[0] != t->texels ? t->level[0] : nullptr);
   if (free_texels) mm_free(t->texels);
   mm_free(t->name);
-  CvFreeListDeallocate(si_state->texture_pool, t);
+  ss_flist_deallocate_own(si_state->texture_pool, t);
 }
 
 /* Whatever is still cached when the module stops is freed with its texels,
@@ -184,7 +185,7 @@ CtTexture si_texture_build(CtInt32 bordered, CtInt32, const void *source, CtInt3
     size <<= 1;
     n++;
   }
-  SiTexture *t = (SiTexture *)CvFreeListAllocate(s->texture_pool);
+  SiTexture *t = (SiTexture *)ss_flist_allocate_own(s->texture_pool);
   if (!t) return nullptr;
   memset(t, 0, sizeof *t);
   t->references = 1;
@@ -203,7 +204,7 @@ CtTexture si_texture_build(CtInt32 bordered, CtInt32, const void *source, CtInt3
   if (t->texels && (width != size || height != size)) window = (CtNat8 *)mm_alloc((size_t)width * 6);
   if (!t->texels || ((width != size || height != size) && !window)) {
     mm_free(t->texels);
-    CvFreeListDeallocate(s->texture_pool, t);
+    ss_flist_deallocate_own(s->texture_pool, t);
     return nullptr;
   }
   memset(t->texels, 0, texel_bytes);
@@ -221,7 +222,7 @@ CtTexture si_texture_build(CtInt32 bordered, CtInt32, const void *source, CtInt3
   }
   if (si_texture_levels(t) != 0) {
     mm_free(t->texels);
-    CvFreeListDeallocate(s->texture_pool, t);
+    ss_flist_deallocate_own(s->texture_pool, t);
     return nullptr;
   }
   return t;

@@ -6,6 +6,7 @@
 #include "go_isect.h"
 #include "go_msgs.h"
 #include "go_vars.h"
+#include "core/ss_flist.h"
 
 CtStatus go_isect_pools_initialise(void) {
   if (go_state->crossing_pool) return CV_STATUS_ERROR_ARGUMENT;
@@ -37,7 +38,7 @@ CtStatus go_out_of_memory(void) {
 void go_crossings_release(GoCrossing *list) {
   while (list) {
     GoCrossing *next = list->next;
-    CvFreeListDeallocate(go_state->crossing_pool, list);
+    ss_flist_deallocate_own(go_state->crossing_pool, list);
     list = next;
   }
 }
@@ -45,7 +46,7 @@ void go_crossings_release(GoCrossing *list) {
 void go_seg_points_release(GoSegPoint *list) {
   while (list) {
     GoSegPoint *next = list->next;
-    CvFreeListDeallocate(go_state->seg_point_pool, list);
+    ss_flist_deallocate_own(go_state->seg_point_pool, list);
     list = next;
   }
 }
@@ -93,7 +94,7 @@ CtStatus go_crossing_add(GoCrossing **list, CtNat32 code, CtVert vert, CtEdge ed
     if (c->t != t) break;
   }
   while (*link && (*link)->t <= t) link = &(*link)->next;
-  auto *c = static_cast<GoCrossing *>(CvFreeListAllocate(go_state->crossing_pool));
+  auto *c = static_cast<GoCrossing *>(ss_flist_allocate_own(go_state->crossing_pool));
   if (!c) return go_out_of_memory();
   c->codes[0] = (CtNat8)code;
   c->codes[1] = c->codes[2] = c->codes[3] = 0;
@@ -226,7 +227,7 @@ restart:
     }
     if (code == GO_CODE_ON && c->next && (nine_followers(table, state) >> c->next->codes[0] & 1u)) {
       *link = c->next;
-      CvFreeListDeallocate(go_state->crossing_pool, c);
+      ss_flist_deallocate_own(go_state->crossing_pool, c);
       goto restart;
     }
     return broken();

@@ -16,6 +16,7 @@
 #include "core/ss_diagn.h"
 #include "go_mesh.h"
 #include "go_msgs.h"
+#include "core/ss_flist.h"
 
 using namespace go;
 
@@ -111,7 +112,7 @@ CtStatus split_edge(GoMesh *m, CtEdge e, CtVert v) {
   GoLoopNode *n0 = e2 ? go_loop_node_new(e2, 0, nullptr) : nullptr;
   GoLoopNode *n1 = n0 ? go_loop_node_new(e2, 0, nullptr) : nullptr;
   if (!n1) {
-    if (n0) CvFreeListDeallocate(go_state->loop_node_pool, n0);
+    if (n0) ss_flist_deallocate_own(go_state->loop_node_pool, n0);
     if (e2) pg_edge_destroy(m->prim, e2);
     if (spare) CvVertexReferenceDestroy(m->prim, spare, CV_FALSE);
     if (rv) CvVertexReferenceDestroy(m->prim, rv, CV_FALSE);
@@ -147,8 +148,8 @@ CtStatus split_edge(GoMesh *m, CtEdge e, CtVert v) {
       n1 = nullptr;
     }
   }
-  if (n0) CvFreeListDeallocate(go_state->loop_node_pool, n0);
-  if (n1) CvFreeListDeallocate(go_state->loop_node_pool, n1);
+  if (n0) ss_flist_deallocate_own(go_state->loop_node_pool, n0);
+  if (n1) ss_flist_deallocate_own(go_state->loop_node_pool, n1);
   return 0;
 }
 

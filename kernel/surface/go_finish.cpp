@@ -17,6 +17,7 @@
 #include "core/pg_services.h"
 #include "go_mesh.h"
 #include "core/ss_handle.h"
+#include "core/ss_flist.h"
 
 using namespace go;
 
@@ -144,7 +145,7 @@ CtStatus bridge_one(Bridger &c, GoLoop *o, GoLoop *h, GoLoop **blocker) {
   GoLoopNode *n6 =
       n5 ? go_loop_node_new(bridge, GO_NODE_BACKWARD | GO_NODE_BOTH_WAYS, best_u) : nullptr;
   if (!n6) {
-    if (n5) CvFreeListDeallocate(go_state->loop_node_pool, n5);
+    if (n5) ss_flist_deallocate_own(go_state->loop_node_pool, n5);
     if (bridge) pg_edge_destroy(m->prim, bridge);
     return go_out_of_memory(); /* the ring is freed with the primitive's list */
   }

@@ -10,6 +10,7 @@
 
 #include "core/pg_services.h"
 #include "go_mesh.h"
+#include "core/ss_flist.h"
 
 CtStatus go_loop_pools_initialise(void) {
   if (go_state->loop_record_pool) return CV_STATUS_ERROR_ARGUMENT;
@@ -38,11 +39,11 @@ void go_loop_release(GoLoop *loop) {
     GoLoopNode *n = first;
     do {
       GoLoopNode *next = n->next;
-      CvFreeListDeallocate(go_state->loop_node_pool, n);
+      ss_flist_deallocate_own(go_state->loop_node_pool, n);
       n = next;
     } while (n != first && n);
   }
-  CvFreeListDeallocate(go_state->loop_record_pool, loop);
+  ss_flist_deallocate_own(go_state->loop_record_pool, loop);
 }
 
 namespace go {
@@ -123,7 +124,7 @@ bool go_loop_is_outer(const GoMesh *m, const GoLoop *loop, const CtFloat normal[
 }
 
 GoLoop *go_loop_new(CtNat8 kind) {
-  auto *l = static_cast<GoLoop *>(CvFreeListAllocate(go_state->loop_record_pool));
+  auto *l = static_cast<GoLoop *>(ss_flist_allocate_own(go_state->loop_record_pool));
   if (!l) return nullptr;
   l->kind = kind;
   l->nodes = nullptr;
@@ -132,7 +133,7 @@ GoLoop *go_loop_new(CtNat8 kind) {
 }
 
 GoLoopNode *go_loop_node_new(CtEdge e, CtNat32 flags, GoLoopNode *next) {
-  auto *n = static_cast<GoLoopNode *>(CvFreeListAllocate(go_state->loop_node_pool));
+  auto *n = static_cast<GoLoopNode *>(ss_flist_allocate_own(go_state->loop_node_pool));
   if (!n) return nullptr;
   n->flags = flags;
   n->edge = e;

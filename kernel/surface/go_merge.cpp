@@ -5,6 +5,7 @@
 
 #include "go_isect.h"
 #include "go_vars.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ void copy_point(GoSegPoint *to, const GoSegPoint *from) {
 struct Builder {
   GoSegPoint *first = nullptr, *last = nullptr, *before_last = nullptr;
   bool append(const End &e, CtNat32 state) {
-    auto *s = static_cast<GoSegPoint *>(CvFreeListAllocate(go_state->seg_point_pool));
+    auto *s = static_cast<GoSegPoint *>(ss_flist_allocate_own(go_state->seg_point_pool));
     if (!s) return false;
     s->next = nullptr;
     assign(s, e, state);

@@ -1,9 +1,10 @@
 /* go_segment.cpp - 2-D segments and segment loops. */
 #include "go_vars.h"
+#include "core/ss_flist.h"
 
 CtSegment CvSegmentCreate(const CtDouble uv[2], CtPointer data, CtSegment next) {
   if (!go_state || !uv) return nullptr;
-  auto *s = static_cast<CtSegment>(CvFreeListAllocate(go_state->segment_pool));
+  auto *s = static_cast<CtSegment>(ss_flist_allocate_own(go_state->segment_pool));
   if (!s) return nullptr;
   s->u = uv[0];
   s->v = uv[1];
@@ -16,14 +17,14 @@ CtStatus CvSegmentDestroy(CtSegment segment, CtSegmentDataFunc callback) {
   if (!segment) return 0;
   if (!go_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (callback && segment->data) callback(segment->data);
-  CvFreeListDeallocate(go_state->segment_pool, segment);
+  ss_flist_deallocate_own(go_state->segment_pool, segment);
   return 0;
 }
 
 CtSegmentLoop CvSegmentLoopCreate(CtSegmentFlag flags, CtSegment first, CtSegment last,
                                   CtSegmentLoop next) {
   if (!go_state) return nullptr;
-  auto *loop = static_cast<CtSegmentLoop>(CvFreeListAllocate(go_state->loop_pool));
+  auto *loop = static_cast<CtSegmentLoop>(ss_flist_allocate_own(go_state->loop_pool));
   if (!loop) return nullptr;
   loop->flags = flags;
   loop->first = first;
@@ -41,10 +42,10 @@ CtStatus CvSegmentLoopDestroy(CtSegmentLoop loop, CtSegmentDataFunc callback) {
     while (s) {
       CtSegment next = s == loop->last ? nullptr : s->next;
       if (callback) callback(s->data);
-      CvFreeListDeallocate(go_state->segment_pool, s);
+      ss_flist_deallocate_own(go_state->segment_pool, s);
       s = next;
     }
   }
-  CvFreeListDeallocate(go_state->loop_pool, loop);
+  ss_flist_deallocate_own(go_state->loop_pool, loop);
   return 0;
 }

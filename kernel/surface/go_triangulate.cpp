@@ -13,6 +13,7 @@
 
 #include "go_isect.h"
 #include "go_vars.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -156,7 +157,7 @@ void release_ring(Node *start) {
   Node *n = start;
   do {
     Node *next = n->next;
-    CvFreeListDeallocate(go_state->triangle_node_pool, n);
+    ss_flist_deallocate_own(go_state->triangle_node_pool, n);
     n = next;
   } while (n != start);
 }
@@ -176,7 +177,7 @@ Node *build_ring(CtSegment first, CtNat32 *count) {
   *count = 0;
   CtSegment s = first;
   do {
-    auto *n = static_cast<Node *>(CvFreeListAllocate(go_state->triangle_node_pool));
+    auto *n = static_cast<Node *>(ss_flist_allocate_own(go_state->triangle_node_pool));
     if (!n) {
       if (head) release_ring(head);
       return nullptr;
@@ -250,7 +251,7 @@ CtStatus go_triangulate_ring(CtSegment first, const GoTriangleSink *sink) {
     c->prev = a;
     last = a;
     const CtNat32 b_counted = counted(b);
-    CvFreeListDeallocate(go_state->triangle_node_pool, b);
+    ss_flist_deallocate_own(go_state->triangle_node_pool, b);
     if (n-- == 4) break;
     /* The corners at a and c changed: the nodes before a and a itself. */
     reflex_count -= b_counted + counted(a->prev) + counted(a);

@@ -10,6 +10,7 @@
 #include "facet/fa_frame.h"
 #include "im_msgs.h"
 #include "im_vars.h"
+#include "core/ss_flist.h"
 
 ImState *im_state = nullptr;
 
@@ -126,7 +127,7 @@ CtSurfClass im_class(ImClass c) { return im_state ? im_state->cls[c] : nullptr; 
 ImInstance *im_instance_create(ImClass c, const CtDouble o[3], const CtDouble w[3],
                                const CtDouble param[]) {
   if (!im_state || !im_state->pool[c]) return nullptr;
-  auto *in = static_cast<ImInstance *>(CvFreeListAllocate(im_state->pool[c]));
+  auto *in = static_cast<ImInstance *>(ss_flist_allocate_own(im_state->pool[c]));
   if (!in) return nullptr;
   *in = ImInstance{};
   in->kind = im_class_spec(c)->kind;
@@ -152,7 +153,7 @@ ImInstance *im_instance_create(ImClass c, const CtDouble o[3], const CtDouble w[
 
 CtStatus im_destroy(CtPointer data) {
   auto *in = static_cast<ImInstance *>(data);
-  if (--in->references <= 0 && im_state) CvFreeListDeallocate(im_state->pool[class_of(in)], in);
+  if (--in->references <= 0 && im_state) ss_flist_deallocate_own(im_state->pool[class_of(in)], in);
   return 0;
 }
 

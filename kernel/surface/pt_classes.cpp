@@ -11,6 +11,7 @@
 #include "pt_msgs.h"
 #include "pt_patch.h"
 #include "sf_props.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void release(PtPatch *patch) {
   pt_patch_free_points(patch);
   if (!pt_state) return;
   ss_live_unlink(pt_state->live, patch);
-  CvFreeListDeallocate(pool_of(c), patch);
+  ss_flist_deallocate_own(pool_of(c), patch);
 }
 
 /* One reference less; the last one frees what the patch owns. */
@@ -170,7 +171,7 @@ CtStatus register_class(PtClass c) {
 template <typename T>
 T *take(PtClass c) {
   if (!pt_state || !pool_of(c)) return nullptr;
-  auto *record = static_cast<T *>(CvFreeListAllocate(pool_of(c)));
+  auto *record = static_cast<T *>(ss_flist_allocate_own(pool_of(c)));
   if (!record) return nullptr;
   *record = T{};
   ss_live_link(pt_state->live, &record->head);

@@ -12,6 +12,7 @@
 #include "pt_curve.h"
 #include "core/ss_live.h"
 #include "pt_msgs.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ CtStatus linear_destroy(CtPointer data) {
   mm_free(c->points);
   if (!pt_state) return 0;
   ss_live_unlink(pt_state->live_linear, c);
-  CvFreeListDeallocate(pt_state->curve_pool[PT_LINEAR_CURVE], c);
+  ss_flist_deallocate_own(pt_state->curve_pool[PT_LINEAR_CURVE], c);
   return 0;
 }
 
@@ -80,7 +81,7 @@ CtStatus bspline_destroy(CtPointer data) {
   mm_free(c->points);
   if (!pt_state) return 0;
   ss_live_unlink(pt_state->live_bspline, c);
-  CvFreeListDeallocate(pt_state->curve_pool[PT_BSPLINE_CURVE], c);
+  ss_flist_deallocate_own(pt_state->curve_pool[PT_BSPLINE_CURVE], c);
   return 0;
 }
 
@@ -224,7 +225,8 @@ const PtCurveOps *pt_curve_ops(PtCurveClass c) {
 
 PtLinearCurve *pt_linear_curve_create(CtInt32 n, const CtDouble t[], const CtDouble points[]) {
   if (!pt_state || !pt_state->curve_pool[PT_LINEAR_CURVE]) return nullptr;
-  auto *c = static_cast<PtLinearCurve *>(CvFreeListAllocate(pt_state->curve_pool[PT_LINEAR_CURVE]));
+  auto *c =
+      static_cast<PtLinearCurve *>(ss_flist_allocate_own(pt_state->curve_pool[PT_LINEAR_CURVE]));
   if (!c) return nullptr;
   *c = PtLinearCurve{};
   ss_live_link(pt_state->live_linear, c);
@@ -242,7 +244,7 @@ PtBSplineCurve *pt_bspline_curve_create(CtBoolean rational, CtNat16 n, CtNat16 k
                                         const CtDouble knots[], const CtDouble points[]) {
   if (!pt_state || !pt_state->curve_pool[PT_BSPLINE_CURVE]) return nullptr;
   auto *c =
-      static_cast<PtBSplineCurve *>(CvFreeListAllocate(pt_state->curve_pool[PT_BSPLINE_CURVE]));
+      static_cast<PtBSplineCurve *>(ss_flist_allocate_own(pt_state->curve_pool[PT_BSPLINE_CURVE]));
   if (!c) return nullptr;
   *c = PtBSplineCurve{};
   ss_live_link(pt_state->live_bspline, c);

@@ -9,6 +9,7 @@
 #include "sf_msgs.h"
 #include "sf_print.h"
 #include "sf_props.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ CtNat32 discontinuities(SfEvaluatedSurface *s, CtDouble **values) {
   return count;
 }
 
-CtStatus destroy(SfEvaluatedSurface *s) { return CvFreeListDeallocate(sf_state->surface_pool, s); }
+CtStatus destroy(SfEvaluatedSurface *s) {
+  return ss_flist_deallocate_own(sf_state->surface_pool, s);
+}
 CtString name(SfEvaluatedSurface *) { return "evaluated_surface"; }
 CtNat32 kind(SfEvaluatedSurface *s) {
   CtSurfFlag flags = flags_of(s);
@@ -138,7 +141,7 @@ CtNat32 availability(CtSurfClass cls) {
   return bits;
 }
 
-void class_free(CtSurfClass cls) { CvFreeListDeallocate(sf_state->class_pool, cls); }
+void class_free(CtSurfClass cls) { ss_flist_deallocate_own(sf_state->class_pool, cls); }
 
 } // namespace
 
@@ -175,7 +178,7 @@ void sf_class_print(CtSurfClass cls) {
 }
 
 SfEvaluatedSurface *sf_surface_create(CtSurfClass cls, CtPrim prim, CtPointer data) {
-  auto *s = static_cast<SfEvaluatedSurface *>(CvFreeListAllocate(sf_state->surface_pool));
+  auto *s = static_cast<SfEvaluatedSurface *>(ss_flist_allocate_own(sf_state->surface_pool));
   if (!s) return nullptr;
   s->cls = &kSurfaceClass;
   s->available = availability(cls);
@@ -195,7 +198,7 @@ CtInt32 sf_bind_surface_instance(SfEvaluatedSurface *s, CtSurfClass cls) {
 
 CtSurfClass CvSurfaceClassCreate(void) {
   if (!sf_state) return nullptr;
-  auto *cls = static_cast<CtSurfClass>(CvFreeListAllocate(sf_state->class_pool));
+  auto *cls = static_cast<CtSurfClass>(ss_flist_allocate_own(sf_state->class_pool));
   if (!cls) {
     sf_status(CV_STATUS_ERROR_MEMORY);
     return nullptr;

@@ -11,6 +11,7 @@
 #include "core/ss_diagn.h"
 #include "sf_msgs.h"
 #include "sf_print.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ F slot(SfSurfaceCurve *c, CtSurfCurvCallBack k) {
 void release(SfSurfaceCurve *c) {
   if (c->count && c->discontinuities) mm_free(c->discontinuities);
   ss_live_unlink(sf_state->live_curves, c);
-  CvFreeListDeallocate(sf_state->curve_pool, c);
+  ss_flist_deallocate_own(sf_state->curve_pool, c);
 }
 
 CtStatus destroy(SfSurfaceCurve *c) {
@@ -176,7 +177,7 @@ CtStatus sf_curve_terminate(void) {
 SfSurfaceCurve *sf_curve_create(CtSurfCurvClass cls, CtPointer data, SfEvaluatedSurface *surface,
                                 CtDouble t0, CtDouble t1, CtBoolean closed_flag,
                                 CtBoolean linear_flag, CtNat32 n, const CtDouble values[]) {
-  auto *c = static_cast<SfSurfaceCurve *>(CvFreeListAllocate(sf_state->curve_pool));
+  auto *c = static_cast<SfSurfaceCurve *>(ss_flist_allocate_own(sf_state->curve_pool));
   if (!c) {
     if (auto fn = (CtSurfDestroyFunc)cls->slot[CV_SURF_CURV_CLASS_FUNC_DESTROY]) fn(data);
     return nullptr;
@@ -205,7 +206,7 @@ SfSurfaceCurve *sf_curve_create(CtSurfCurvClass cls, CtPointer data, SfEvaluated
 
 CtSurfCurvClass CvSurfaceCurveClassCreate(void) {
   if (!sf_state) return nullptr;
-  auto *cls = static_cast<CtSurfCurvClass>(CvFreeListAllocate(sf_state->curve_class_pool));
+  auto *cls = static_cast<CtSurfCurvClass>(ss_flist_allocate_own(sf_state->curve_class_pool));
   if (!cls) {
     sf_status(CV_STATUS_ERROR_MEMORY);
     return nullptr;
@@ -216,7 +217,7 @@ CtSurfCurvClass CvSurfaceCurveClassCreate(void) {
 }
 
 CtStatus CvSurfaceCurveClassDestroy(CtSurfCurvClass cls) {
-  if (sf_state && cls) CvFreeListDeallocate(sf_state->curve_class_pool, cls);
+  if (sf_state && cls) ss_flist_deallocate_own(sf_state->curve_class_pool, cls);
   return sf_status(0);
 }
 

@@ -13,19 +13,20 @@
 #include "sf_curve.h"
 #include "sf_msgs.h"
 #include "sf_props.h"
+#include "core/ss_flist.h"
 
 namespace {
 
 #define SF_DEAD reinterpret_cast<CtPointer>(0xDEAD)
 
-CtStatus free_face(SfEntity *e) { return CvFreeListDeallocate(sf_state->face_pool, e); }
-CtStatus free_loop(SfEntity *e) { return CvFreeListDeallocate(sf_state->loop_pool, e); }
+CtStatus free_face(SfEntity *e) { return ss_flist_deallocate_own(sf_state->face_pool, e); }
+CtStatus free_loop(SfEntity *e) { return ss_flist_deallocate_own(sf_state->loop_pool, e); }
 CtStatus free_face_edge(SfEntity *e) {
   auto *fe = reinterpret_cast<CtFaceEdge>(e);
-  if (fe->link) CvFreeListDeallocate(sf_state->link_pool, fe->link);
-  return CvFreeListDeallocate(sf_state->face_edge_pool, e);
+  if (fe->link) ss_flist_deallocate_own(sf_state->link_pool, fe->link);
+  return ss_flist_deallocate_own(sf_state->face_edge_pool, e);
 }
-CtStatus free_edge(SfEntity *e) { return CvFreeListDeallocate(sf_state->edge_pool, e); }
+CtStatus free_edge(SfEntity *e) { return ss_flist_deallocate_own(sf_state->edge_pool, e); }
 
 CtString face_name(SfEntity *) { return "face"; }
 CtString loop_name(SfEntity *) { return "face-loop"; }
@@ -112,7 +113,7 @@ const SfEntityClass kEdgeClass = {free_edge, edge_name, edge_kind, edge_field, e
 
 template <typename T>
 T *entity_new(CtFreeList pool, const SfEntityClass *cls) {
-  auto *e = static_cast<T *>(CvFreeListAllocate(pool));
+  auto *e = static_cast<T *>(ss_flist_allocate_own(pool));
   if (!e) return nullptr;
   *e = T{};
   e->head.cls = cls;
@@ -128,7 +129,7 @@ void entity_destroy(SfEntity *e) {
 bool on_edge(CtFaceEdge fe) { return fe->link && fe->link->edge; }
 
 void vertex_release(SfVertexRef *v) {
-  if (v && --v->references <= 0) CvFreeListDeallocate(sf_state->vertex_pool, v);
+  if (v && --v->references <= 0) ss_flist_deallocate_own(sf_state->vertex_pool, v);
 }
 
 void edge_destroy(SfEdge *edge) {
@@ -206,7 +207,7 @@ void each_face_edge(CtFaceLoop loop, Fn fn) {
 /* Joins the edge's ring right after its first face edge (or as its first). */
 CtStatus join_edge(CtFaceEdge fe, SfEdge *edge, bool sense) {
   if (!fe->link) {
-    fe->link = static_cast<SfEdgeLink *>(CvFreeListAllocate(sf_state->link_pool));
+    fe->link = static_cast<SfEdgeLink *>(ss_flist_allocate_own(sf_state->link_pool));
     if (!fe->link) return CV_STATUS_ERROR_MEMORY;
     *fe->link = SfEdgeLink{};
   }

@@ -12,6 +12,7 @@
 #include "shading/si_internal.h"
 #include "interp/ss_journ.h"
 #include "tr_vars.h"
+#include "core/ss_flist.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void release_instance(TrInstance *t) {
   if (t->transform) CvTransformDestroy(t->transform);
   for (CtShader s : t->space)
     if (s) CvShaderDestroy(s);
-  CvFreeListDeallocate(tr_state->pool, t);
+  ss_flist_deallocate_own(tr_state->pool, t);
 }
 
 /* One square of the expanded tree: a temporary polygon in world
@@ -147,12 +148,12 @@ SS_JOURNALLED(CtPrim, CvPrimitiveCreateSimpleTree,
     return nullptr;
   CtInt32 index = species_find(species);
   if (index < 0) return nullptr;
-  TrInstance *t = (TrInstance *)CvFreeListAllocate(s->pool);
+  TrInstance *t = (TrInstance *)ss_flist_allocate_own(s->pool);
   if (!t) return nullptr;
   memset(t, 0, sizeof *t);
   t->species = CtNat32(index);
   if (!species_material(&s->species[index])) {
-    CvFreeListDeallocate(s->pool, t);
+    ss_flist_deallocate_own(s->pool, t);
     return nullptr;
   }
   t->size = size;
