@@ -16,10 +16,11 @@
  * first segment, so that it ends when it returns there. */
 #include "fa_s2dmo.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -349,6 +350,53 @@ FaRayHit fa_ray_hit(CtSegment p, CtSegmentLoop loop_of_p, CtSegmentLoop list, Ct
 
 namespace {
 
+/* A number for each address (a segment's index, a loop's label) in one
+ * block that grows by doubling (open addressing): no allocation per
+ * entry. An address not given one answers 0. */
+template <typename Key>
+struct AddressNumbers {
+  std::vector<std::pair<Key, int>> slots;
+  size_t used = 0;
+
+  void reserve(size_t n) {
+    size_t size = 16;
+    while (size < 2 * n) size <<= 1;
+    if (size > slots.size()) rehash(size);
+  }
+  /* The slot holding key, or the empty one where it would go. */
+  std::pair<Key, int> &slot(Key key) {
+    const size_t mask = slots.size() - 1;
+    size_t i = static_cast<size_t>(
+                   (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20) &
+               mask;
+    while (slots[i].first && slots[i].first != key) i = (i + 1) & mask;
+    return slots[i];
+  }
+  void rehash(size_t size) {
+    std::vector<std::pair<Key, int>> old(size, {nullptr, 0});
+    old.swap(slots);
+    for (const auto &e : old)
+      if (e.first) slot(e.first) = e;
+  }
+  /* key's number, given `number` when it had none; whether it had none. */
+  std::pair<int, bool> try_emplace(Key key, int number) {
+    if (2 * (used + 1) > slots.size()) rehash(std::max<size_t>(16, 2 * slots.size()));
+    std::pair<Key, int> &e = slot(key);
+    if (e.first) return {e.second, false};
+    e = {key, number};
+    used++;
+    return {number, true};
+  }
+  void set(Key key, int number) {
+    if (!try_emplace(key, number).second) slot(key).second = number;
+  }
+  int operator[](Key key) {
+    if (slots.empty()) return 0;
+    const std::pair<Key, int> &e = slot(key);
+    return e.first ? e.second : 0;
+  }
+};
+
 /* The edges of the loops under decomposition along the rays (x along k,
  * y along j), by families: a family is an edge as it stood when placed,
  * and holds the segments whose edges now lie along it (the pieces a hit
@@ -366,7 +414,7 @@ struct RayIndex {
   CtInt32 k = 1, j = 0;
   FaSegGrid grid; /* the ids of families placed by joins */
   std::vector<CtSegment> segment;
-  std::unordered_map<CtSegment, int> id;
+  AddressNumbers<CtSegment> id;
   std::vector<int> label, parent;
   std::vector<unsigned> seen;        /* a segment's last query */
   std::vector<unsigned> family_seen; /* a family's last query */
@@ -396,7 +444,7 @@ struct RayIndex {
   int placed_later = 0;
   std::vector<int> found;           /* the pieces of a family not yet tried */
   std::vector<CtSegmentLoop> owner; /* a root label's loop */
-  std::unordered_map<CtSegmentLoop, int> label_of;
+  AddressNumbers<CtSegmentLoop> label_of; /* a loop's label (stale once it is merged) */
   unsigned query = 0;
 
   int root(int l) {
@@ -407,7 +455,7 @@ struct RayIndex {
     const int l = static_cast<int>(parent.size());
     parent.push_back(l);
     owner.push_back(loop);
-    label_of[loop] = l;
+    label_of.set(loop, l);
     return l;
   }
   void join(int i, int f, CtDouble key) {
@@ -435,7 +483,7 @@ struct RayIndex {
     placed_later++;
   }
   int enter(CtSegment s, int l) {
-    auto [it, fresh] = id.try_emplace(s, static_cast<int>(segment.size()));
+    const auto [i, fresh] = id.try_emplace(s, static_cast<int>(segment.size()));
     if (fresh) {
       segment.push_back(s);
       label.push_back(l);
@@ -443,9 +491,9 @@ struct RayIndex {
       family_of.push_back(-1);
       key_of.push_back(0);
     } else {
-      label[static_cast<size_t>(it->second)] = l;
+      label[static_cast<size_t>(i)] = l;
     }
-    return it->second;
+    return i;
   }
   /* A segment new to the index, in the loop labelled l. */
   void add(CtSegment s, int l) {
@@ -901,7 +949,6 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
           } else {
             if (ix.usable) {
               ix.parent[ix.label_of_loop(h.loop)] = ix.label_of_loop(loop);
-              ix.label_of.erase(h.loop);
             }
             bool earlier = unlink_loop(&list, h.loop, loop);
             loop->flags = fa_loop_flags_merge(loop->flags, h.loop->flags);

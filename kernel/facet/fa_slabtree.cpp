@@ -67,7 +67,7 @@ void FaSlabTree::build(const std::vector<Segment> &segments, CtDouble reach, CtD
     each_node(s, [&](int n) {
       entries[static_cast<size_t>(fill[static_cast<size_t>(n)]++)] = line;
       Node &node = nodes_[static_cast<size_t>(n)];
-      node.slack = std::fmax(node.slack, steep);
+      if (steep > node.slack) node.slack = steep;
     });
     line++;
   }
@@ -88,8 +88,8 @@ void FaSlabTree::build(const std::vector<Segment> &segments, CtDouble reach, CtD
     for (const int *e = first; e != last && node.ordered; ++e) {
       const CtDouble xa = x_at(*e, node.ya), xb = x_at(*e, node.yb);
       if (!(most_a <= xa + tolerance && most_b <= xb + tolerance)) node.ordered = false;
-      most_a = std::fmax(most_a, xa);
-      most_b = std::fmax(most_b, xb);
+      if (xa > most_a) most_a = xa;
+      if (xb > most_b) most_b = xb;
     }
     if (!std::isfinite(node.slack)) node.ordered = false;
   }
