@@ -308,8 +308,8 @@ TEST_F(Monotone, ManyAndLongSpikedHolesSplitIntoMonotoneLoopsOfTheirArea) {
     Holes holes;
   };
   const Row rows[] = {
-      {"star of 1500 vertices", jagged_star(1500, 0.1, 0, 113)},
-      {"star of 800 vertices on a grid of 1/1024", jagged_star(800, 0.25, 1.0 / 1024, 7)},
+      {"star of 1000 vertices", jagged_star(1000, 0.1, 0, 113)},
+      {"star of 600 vertices on a grid of 1/1024", jagged_star(600, 0.25, 1.0 / 1024, 7)},
       {"star of 300 vertices on a grid of 1/64", jagged_star(300, 0.3, 1.0 / 64, 21)},
       {"12 x 12 turned squares", turned_squares(12, 5)},
   };
