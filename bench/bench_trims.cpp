@@ -3,13 +3,15 @@
 // the others at seeded radii from 0.2 to 0.4), or with n / 4 small slanted
 // square holes on a grid, for n from 8 192 to 65 536 (items: trim
 // vertices). A loop crossing itself is looked for by a sweep, the loops'
-// meetings skip a loop's own sides, and the monotone split places each
-// edge in its ray grid once (the pieces a hit cuts are found along it, a
-// join's edges by their line), so the star's faceting costs about 2.2 to
-// 2.4 times as many instructions per doubling from 8 192 to 65 536
-// (against 2.7 to 3.3 before). The small holes still cost 2.2 to 2.5
-// times per doubling: half of it is the snapping of the rings' points
-// together in the trim nesting. Run from a Release build.
+// meetings skip a loop's own sides, and the monotone split's rays find
+// their hit in a tree of slabs that keeps the edges across their lines in
+// order along them, so a long spike is held in a few nodes and a ray looks
+// at a few edges whatever their lengths: the star's faceting costs about
+// 2.06 times as many instructions per doubling from 8 192 to 65 536 (n log
+// n would be about 2.14; 2.2 to 2.4 with the split's earlier grid, 2.7 to
+// 3.3 before that), the split itself about 2.14. The small holes still
+// cost 2.2 to 2.5 times per doubling: half of it is the snapping of the
+// rings' points together in the trim nesting. Run from a Release build.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

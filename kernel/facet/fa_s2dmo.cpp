@@ -1,11 +1,13 @@
 /* fa_s2dmo.cpp - monotone decomposition (see fa_s2dmo.h).
  *
- * The rays of a decomposition look for their hit among the edges a grid
- * of the loops (built once, kept as joins change the edges) holds along
- * them, nearest first: a cost in n log n of the loops' vertices rather
- * than their square. Where the nearest hit is not plain (a tie, a vertex
- * a hair off the ray, a hole's ray stopping at an outer loop) the ray
- * scans every edge as a lone ray does.
+ * The rays of a decomposition look for their hit among the edges an index
+ * of the loops (built once, kept as joins change the edges) finds along
+ * them, nearest first: the edges across the rays' lines in a tree of
+ * slabs that keeps them in their order along the rays, so that neither
+ * the number of edges nor their lengths make a ray look at more than a
+ * few; a cost in n log n of the loops' vertices. Where the nearest hit is
+ * not plain (a tie, a vertex a hair off the ray, a hole's ray stopping at
+ * an outer loop) the ray scans every edge as a lone ray does.
  *
  * The walk of a loop keeps (predecessor, current) and the direction of the
  * step that reached the current vertex along k. A join leaves a pair of
@@ -14,14 +16,16 @@
  * first segment, so that it ends when it returns there. */
 #include "fa_s2dmo.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <map>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "fa_seggrid.h"
+#include "fa_slabtree.h"
 
 namespace {
 
@@ -346,22 +350,71 @@ FaRayHit fa_ray_hit(CtSegment p, CtSegmentLoop loop_of_p, CtSegmentLoop list, Ct
 
 namespace {
 
-/* The edges of the loops under decomposition in a grid along the rays (x
- * along k, y along j), by families: a family is an edge as it stood when
- * placed, and holds the segments whose edges now lie along it (the pieces
- * a hit inside it cut, the copy that carries a joined vertex's old edge
- * on), so that cutting or carrying on an edge places nothing and a long
- * edge is placed once. Only a join's new edges are placed afresh. A
- * segment may stay in a family after its edge has moved away; whoever asks
- * tests each segment's edge as it is now. The loop of each segment is a
- * label whose root names the loop (a merge makes one label the other's
- * parent, a split labels the new part's segments afresh). */
+/* A number for each address (a segment's index, a loop's label) in one
+ * block that grows by doubling (open addressing): no allocation per
+ * entry. An address not given one answers 0. */
+template <typename Key>
+struct AddressNumbers {
+  std::vector<std::pair<Key, int>> slots;
+  size_t used = 0;
+
+  void reserve(size_t n) {
+    size_t size = 16;
+    while (size < 2 * n) size <<= 1;
+    if (size > slots.size()) rehash(size);
+  }
+  /* The slot holding key, or the empty one where it would go. */
+  std::pair<Key, int> &slot(Key key) {
+    const size_t mask = slots.size() - 1;
+    size_t i = static_cast<size_t>(
+                   (reinterpret_cast<std::uintptr_t>(key) >> 4) * 0x9E3779B97F4A7C15ull >> 20) &
+               mask;
+    while (slots[i].first && slots[i].first != key) i = (i + 1) & mask;
+    return slots[i];
+  }
+  void rehash(size_t size) {
+    std::vector<std::pair<Key, int>> old(size, {nullptr, 0});
+    old.swap(slots);
+    for (const auto &e : old)
+      if (e.first) slot(e.first) = e;
+  }
+  /* key's number, given `number` when it had none; whether it had none. */
+  std::pair<int, bool> try_emplace(Key key, int number) {
+    if (2 * (used + 1) > slots.size()) rehash(std::max<size_t>(16, 2 * slots.size()));
+    std::pair<Key, int> &e = slot(key);
+    if (e.first) return {e.second, false};
+    e = {key, number};
+    used++;
+    return {number, true};
+  }
+  void set(Key key, int number) {
+    if (!try_emplace(key, number).second) slot(key).second = number;
+  }
+  int operator[](Key key) {
+    if (slots.empty()) return 0;
+    const std::pair<Key, int> &e = slot(key);
+    return e.first ? e.second : 0;
+  }
+};
+
+/* The edges of the loops under decomposition along the rays (x along k,
+ * y along j), by families: a family is an edge as it stood when placed,
+ * and holds the segments whose edges now lie along it (the pieces a hit
+ * inside it cut, the copy that carries a joined vertex's old edge on), so
+ * that cutting or carrying on an edge places nothing and a long edge is
+ * placed once. The edges at the start are placed in a tree of slabs (or,
+ * lying along the rays, by their line); only a join's new edges are
+ * placed afresh, by their line or in a grid. A segment may stay in a
+ * family after its edge has moved away; whoever asks tests each segment's
+ * edge as it is now. The loop of each segment is a label whose root names
+ * the loop (a merge makes one label the other's parent, a split labels the
+ * new part's segments afresh). */
 struct RayIndex {
   bool usable = false;
   CtInt32 k = 1, j = 0;
-  FaSegGrid grid; /* family ids */
+  FaSegGrid grid; /* the ids of families placed by joins */
   std::vector<CtSegment> segment;
-  std::unordered_map<CtSegment, int> id;
+  AddressNumbers<CtSegment> id;
   std::vector<int> label, parent;
   std::vector<unsigned> seen;        /* a segment's last query */
   std::vector<unsigned> family_seen; /* a family's last query */
@@ -376,16 +429,22 @@ struct RayIndex {
     std::multimap<CtDouble, int> pieces;
   };
   std::vector<Family> family;
-  /* The edges joins add, along the rays: by their y, each with the cells
-   * along x it reaches when placed. */
+  /* The edges joins add, along the rays, and the families of the edges
+   * placed at the start that lie along them (within twice the pad across):
+   * by their y, each with its extent along x. */
   struct Along {
-    int segment, c0, c1;
+    int segment, family;
+    CtDouble x0, x1;
   };
   std::multimap<CtDouble, Along> along;
-  std::vector<Along> near;          /* those of a ray's line */
-  std::vector<int> found;           /* the segments of a cell not yet tried */
+  /* The other families placed at the start, by their order across the
+   * rays' lines; the grid holds those placed as joins change edges. */
+  FaSlabTree slabs;
+  CtDouble pad = 0;
+  int placed_later = 0;
+  std::vector<int> found;           /* the pieces of a family not yet tried */
   std::vector<CtSegmentLoop> owner; /* a root label's loop */
-  std::unordered_map<CtSegmentLoop, int> label_of;
+  AddressNumbers<CtSegmentLoop> label_of; /* a loop's label (stale once it is merged) */
   unsigned query = 0;
 
   int root(int l) {
@@ -396,7 +455,7 @@ struct RayIndex {
     const int l = static_cast<int>(parent.size());
     parent.push_back(l);
     owner.push_back(loop);
-    label_of[loop] = l;
+    label_of.set(loop, l);
     return l;
   }
   void join(int i, int f, CtDouble key) {
@@ -408,17 +467,23 @@ struct RayIndex {
     family_of[static_cast<size_t>(i)] = f;
     key_of[static_cast<size_t>(i)] = key;
   }
-  /* Places s's edge as it is now, as a family of its own. */
-  void place(CtSegment s) {
-    const int i = id[s];
+  /* Makes s's edge as it is now a family of its own. */
+  int new_family(CtSegment s) {
     const int f = static_cast<int>(family.size());
     family.push_back({at(s, k), at(s, j), at(s->next, k), at(s->next, j), -1, {}});
     family_seen.push_back(0);
-    join(i, f, 0);
-    grid.add_segment(f, at(s, k), at(s, j), at(s->next, k), at(s->next, j));
+    join(id[s], f, 0);
+    return f;
+  }
+  /* Places s's edge as it is now, as a family of its own, in the grid. */
+  void place(CtSegment s) {
+    new_family(s);
+    grid.add_segment(static_cast<int>(family.size()) - 1, at(s, k), at(s, j), at(s->next, k),
+                     at(s->next, j));
+    placed_later++;
   }
   int enter(CtSegment s, int l) {
-    auto [it, fresh] = id.try_emplace(s, static_cast<int>(segment.size()));
+    const auto [i, fresh] = id.try_emplace(s, static_cast<int>(segment.size()));
     if (fresh) {
       segment.push_back(s);
       label.push_back(l);
@@ -426,9 +491,9 @@ struct RayIndex {
       family_of.push_back(-1);
       key_of.push_back(0);
     } else {
-      label[static_cast<size_t>(it->second)] = l;
+      label[static_cast<size_t>(i)] = l;
     }
-    return it->second;
+    return i;
   }
   /* A segment new to the index, in the loop labelled l. */
   void add(CtSegment s, int l) {
@@ -442,7 +507,7 @@ struct RayIndex {
     family_of[static_cast<size_t>(i)] = -1;
     const CtDouble x0 = std::fmin(at(s, k), at(s->next, k)),
                    x1 = std::fmax(at(s, k), at(s->next, k));
-    along.emplace(at(s, j), Along{i, grid.cell(0, x0 - grid.pad), grid.cell(0, x1 + grid.pad)});
+    along.emplace(at(s, j), Along{i, -1, x0, x1});
   }
   void add_along_ray(CtSegment s, int l) {
     enter(s, l);
@@ -546,7 +611,8 @@ void index_loops(CtSegmentLoop list, CtInt32 k, CtInt32 j) {
                                   std::fmax(std::fabs(lo[1]), std::fabs(hi[1])));
   if (!std::isfinite(most)) return;
   /* Twice the reach of eq at the loops' extent. */
-  ix.grid.reset(lo[0], hi[0], lo[1], hi[1], count, 4 * (2 * most + 1) * kEps);
+  ix.pad = 4 * (2 * most + 1) * kEps;
+  ix.grid.reset(lo[0], hi[0], lo[1], hi[1], count, ix.pad);
   /* Each join adds up to four segments and three families. */
   ix.segment.reserve(2 * count);
   ix.seen.reserve(2 * count);
@@ -556,26 +622,27 @@ void index_loops(CtSegmentLoop list, CtInt32 k, CtInt32 j) {
   ix.family.reserve(2 * count);
   ix.family_seen.reserve(2 * count);
   ix.id.reserve(2 * count);
-  std::vector<CtDouble> ends;
-  ends.reserve(4 * count);
-  for (CtSegmentLoop q = list; q; q = q->next) {
-    if (!q->first) continue;
-    CtSegment s = q->first;
-    do {
-      ends.insert(ends.end(), {at(s, k), at(s, j), at(s->next, k), at(s->next, j)});
-      s = s->next;
-    } while (s != q->first);
-  }
-  ix.grid.reserve_for(ends);
+  std::vector<FaSlabTree::Segment> across;
+  across.reserve(count);
   for (CtSegmentLoop q = list; q; q = q->next) {
     if (!q->first) continue;
     const int l = ix.new_label(q);
     CtSegment s = q->first;
     do {
-      ix.add(s, l);
+      ix.enter(s, l);
+      const int f = ix.new_family(s);
+      const RayIndex::Family &g = ix.family[static_cast<size_t>(f)];
+      /* A ray's band (the pad either side of its line) meets an edge
+       * spanning twice the pad across the lines at one of its sides. */
+      if (std::fabs(g.y1 - g.y0) >= 2 * ix.pad)
+        across.push_back({g.x0, g.y0, g.x1, g.y1, f});
+      else
+        ix.along.emplace(0.5 * (g.y0 + g.y1),
+                         RayIndex::Along{-1, f, std::fmin(g.x0, g.x1), std::fmax(g.x0, g.x1)});
       s = s->next;
     } while (s != q->first);
   }
+  ix.slabs.build(across, 2 * ix.pad, ix.pad);
   ix.usable = true;
 }
 
@@ -591,7 +658,7 @@ struct Offer {
 int indexed_offer(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, Offer *out) {
   RayIndex &ix = g_index;
   const CtInt32 k = ix.k, j = ix.j;
-  const CtDouble o = at(p, k), s = at(p, j);
+  const CtDouble o = at(p, k), s = at(p, j), pad = ix.pad;
   auto on_line = [&](CtSegment x) { return eq(at(x, j), s); };
   auto below = [&](CtSegment x) {
     for (int guard = 0; on_line(x) && guard < 1 << 20; guard++) x = x->next;
@@ -599,7 +666,7 @@ int indexed_offer(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, Offer *out)
   };
   Offer best{};
   int offers = 0, at_o = 0;
-  bool tied = false;
+  bool tied = false, scan = false;
   auto nearer = [&](CtDouble a, CtDouble b) { return dir ? a < b : a > b; };
   auto take = [&](const Offer &f) {
     if (eq(f.x, o)) at_o++;
@@ -612,64 +679,90 @@ int indexed_offer(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, Offer *out)
     for (unsigned &q : ix.family_seen) q = 0;
     ix.query = 1;
   }
+  ix.slabs.next_query();
+  /* Where along the ray an edge may still offer the nearest hit or tie
+   * it: from the origin to the nearest offer so far; nowhere once the scan
+   * must answer. */
+  auto lo = [&]() -> CtDouble {
+    if (scan) return HUGE_VAL;
+    return dir ? o - 2 * pad : offers ? best.x - 2 * pad : -HUGE_VAL;
+  };
+  auto hi = [&]() -> CtDouble {
+    if (scan) return -HUGE_VAL;
+    return dir ? (offers ? best.x + 2 * pad : HUGE_VAL) : o + 2 * pad;
+  };
+  /* Takes the offer of segment i's edge; false where the scan must
+   * answer. */
+  auto offer_of = [&](int i) {
+    CtSegment d = ix.segment[static_cast<size_t>(i)], e = d->next;
+    CtSegmentLoop q = ix.loop_of(i);
+    if (!q->first || !(q->flags & FA_LOOP_CLOSED)) return true;
+    if (q != loop_of_p && is_outer(q) && is_outer(loop_of_p)) return true;
+    if (!on_line(e)) {
+      const bool crosses = below(d) != below(e);
+      const bool through = at(d, k) == o && at(e, k) == o;
+      const bool far_side = dir ? at(d, j) > s : at(d, j) < s;
+      if (crosses && !through && (beyond(at(d, k), o, dir) || beyond(at(e, k), o, dir))) {
+        const CtDouble t = (s - at(d, j)) / (at(e, j) - at(d, j));
+        if (std::fabs(t) < kEps) return false;
+        const CtDouble x = at(d, k) + (at(e, k) - at(d, k)) * t;
+        if (between(x, o, dir ? kFar : -kFar, dir) && far_side) take({x, t, q, d, nullptr});
+      } else if (crosses && through && !on_line(d) && far_side) {
+        return false;
+      }
+    } else if (e != p && e->data != p->data) {
+      const CtDouble x = at(e, k);
+      if (eq(x, o) || between(x, o, dir ? kFar : -kFar, dir)) {
+        if ((loop_of_p->flags & FA_LOOP_HOLE) && q != loop_of_p && !(q->flags & FA_LOOP_HOLE) &&
+            (on_line(d) || on_line(e->next)))
+          return false;
+        take({x, 0, q, d, e});
+      }
+    }
+    return true;
+  };
+  auto try_segment = [&](int i) {
+    if (scan || ix.seen[static_cast<size_t>(i)] == ix.query) return;
+    ix.seen[static_cast<size_t>(i)] = ix.query;
+    if (!offer_of(i)) scan = true;
+  };
+  /* The pieces of family f that may meet the ray's line. */
+  auto try_family = [&](int f) {
+    if (scan || ix.family_seen[static_cast<size_t>(f)] == ix.query) return;
+    ix.family_seen[static_cast<size_t>(f)] = ix.query;
+    ix.found.clear();
+    ix.each_piece_near(f, s, 2 * pad, [&](int i) { ix.found.push_back(i); });
+    for (int i : ix.found) try_segment(i);
+  };
+  /* The edges across the line meet the band about it at one of its
+   * sides. */
+  ix.slabs.each_near(s - pad, dir, lo, hi, try_family);
+  ix.slabs.each_near(s + pad, dir, lo, hi, try_family);
+  for (auto it = ix.along.lower_bound(s - 3 * pad);
+       !scan && it != ix.along.end() && it->first <= s + 3 * pad; ++it) {
+    const RayIndex::Along &a = it->second;
+    if (a.x1 < lo() || a.x0 > hi()) continue;
+    if (a.family >= 0)
+      try_family(a.family);
+    else
+      try_segment(a.segment);
+  }
+  /* The edges placed as joins changed them, cell by cell from the
+   * origin. */
   const FaSegGrid &g = ix.grid;
   const int r0 = g.cell(1, s - g.pad), r1 = g.cell(1, s + g.pad);
   const int step = dir ? 1 : -1;
-  ix.near.clear();
-  for (auto it = ix.along.lower_bound(s - 2 * g.pad);
-       it != ix.along.end() && it->first <= s + 2 * g.pad; ++it)
-    ix.near.push_back(it->second);
-  for (int c = g.cell(0, dir ? o - g.pad : o + g.pad); c >= 0 && c < g.n[0]; c += step) {
+  for (int c = g.cell(0, dir ? o - g.pad : o + g.pad);
+       ix.placed_later && !scan && c >= 0 && c < g.n[0]; c += step) {
     if (offers) {
       /* Cells wholly past the nearest offer (and what ties it) offer no
        * nearer one. */
       const CtDouble edge = g.lo[0] + (dir ? c : c + 1) * g.size[0];
       if (dir ? edge > best.x + 2 * g.pad : edge < best.x - 2 * g.pad) break;
     }
-    ix.found.clear();
-    for (int r = r0; r <= r1; r++)
-      g.each_in(c, r, [&](int f) {
-        if (ix.family_seen[static_cast<size_t>(f)] == ix.query) return;
-        ix.family_seen[static_cast<size_t>(f)] = ix.query;
-        ix.each_piece_near(f, s, 2 * g.pad, [&](int i) {
-          if (ix.seen[static_cast<size_t>(i)] != ix.query) ix.found.push_back(i);
-          ix.seen[static_cast<size_t>(i)] = ix.query;
-        });
-      });
-    for (const RayIndex::Along &a : ix.near) {
-      if (c < a.c0 || c > a.c1 || ix.seen[static_cast<size_t>(a.segment)] == ix.query) continue;
-      ix.seen[static_cast<size_t>(a.segment)] = ix.query;
-      ix.found.push_back(a.segment);
-    }
-    for (int i : ix.found) {
-      CtSegment d = ix.segment[i], e = d->next;
-      CtSegmentLoop q = ix.loop_of(i);
-      if (!q->first || !(q->flags & FA_LOOP_CLOSED)) continue;
-      if (q != loop_of_p && is_outer(q) && is_outer(loop_of_p)) continue;
-      if (!on_line(e)) {
-        const bool crosses = below(d) != below(e);
-        const bool through = at(d, k) == o && at(e, k) == o;
-        const bool far_side = dir ? at(d, j) > s : at(d, j) < s;
-        if (crosses && !through && (beyond(at(d, k), o, dir) || beyond(at(e, k), o, dir))) {
-          const CtDouble t = (s - at(d, j)) / (at(e, j) - at(d, j));
-          if (std::fabs(t) < kEps) return -1;
-          const CtDouble x = at(d, k) + (at(e, k) - at(d, k)) * t;
-          if (between(x, o, dir ? kFar : -kFar, dir) && far_side) take({x, t, q, d, nullptr});
-        } else if (crosses && through && !on_line(d) && far_side) {
-          return -1;
-        }
-      } else if (e != p && e->data != p->data) {
-        const CtDouble x = at(e, k);
-        if (eq(x, o) || between(x, o, dir ? kFar : -kFar, dir)) {
-          if ((loop_of_p->flags & FA_LOOP_HOLE) && q != loop_of_p && !(q->flags & FA_LOOP_HOLE) &&
-              (on_line(d) || on_line(e->next)))
-            return -1;
-          take({x, 0, q, d, e});
-        }
-      }
-    }
+    for (int r = r0; r <= r1; r++) g.each_in(c, r, try_family);
   }
-  if (tied || at_o > 1) return -1;
+  if (scan || tied || at_o > 1) return -1;
   if (!offers) return 0;
   *out = best;
   return 1;
@@ -856,7 +949,6 @@ CtSegmentLoop fa_loops_monotone(CtSegmentLoop list, CtInt32 k, CtInt32 j, FaMake
           } else {
             if (ix.usable) {
               ix.parent[ix.label_of_loop(h.loop)] = ix.label_of_loop(loop);
-              ix.label_of.erase(h.loop);
             }
             bool earlier = unlink_loop(&list, h.loop, loop);
             loop->flags = fa_loop_flags_merge(loop->flags, h.loop->flags);

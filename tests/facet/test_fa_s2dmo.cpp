@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "facet_fixture.h"
@@ -259,6 +260,78 @@ TEST_F(Monotone, AHoleIsSplitIntoItsOuterLoopThroughExistingVertices) {
     }
     EXPECT_NEAR(area, areas[c], 1e-12);
     EXPECT_TRUE(no_edges_cross(list));
+  }
+}
+
+
+// Clockwise holes in the unit square, as point lists.
+using Holes = std::vector<std::vector<Pt>>;
+
+// A jagged star about (0.5, 0.5): every other vertex at radius 0.45, the
+// others at seeded radii from `inner` up; on a grid of `snap` when set
+// (many vertices then share a level along v).
+Holes jagged_star(int n, double inner, double snap, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> radius(inner, 0.45);
+  std::vector<Pt> p;
+  for (int i = 0; i < n; i++) {
+    const double t = -2 * M_PI * i / n, r = i % 2 ? 0.45 : radius(rng);
+    Pt q{0.5 + r * std::cos(t), 0.5 + r * std::sin(t)};
+    if (snap > 0) q = {std::round(q.u / snap) * snap, std::round(q.v / snap) * snap};
+    if (p.empty() || !(p.back() == q)) p.push_back(q);
+  }
+  return {p};
+}
+
+// Squares turned by a seeded angle on a side x side grid, rows sharing
+// their levels along v.
+Holes turned_squares(int side, unsigned seed) {
+  std::mt19937 rng(seed);
+  const double turn = std::uniform_real_distribution<double>(0.1, 1.4)(rng);
+  Holes holes;
+  for (int h = 0; h < side * side; h++) {
+    const double cu = (h % side + 0.5) / side, cv = (h / side + 0.5) / side, r = 0.3 / side;
+    std::vector<Pt> p;
+    for (int k = 0; k < 4; k++)
+      p.push_back({cu + r * std::cos(turn - k * M_PI / 2), cv + r * std::sin(turn - k * M_PI / 2)});
+    holes.push_back(p);
+  }
+  return holes;
+}
+
+// Many holes, and holes with long spikes, split into monotone loops along
+// v whose joins cross no edge and which together keep the sheet's area
+// less the holes' (reckoned from the points given).
+TEST_F(Monotone, ManyAndLongSpikedHolesSplitIntoMonotoneLoopsOfTheirArea) {
+  struct Row {
+    const char *name;
+    Holes holes;
+  };
+  const Row rows[] = {
+      {"star of 1000 vertices", jagged_star(1000, 0.1, 0, 113)},
+      {"star of 600 vertices on a grid of 1/1024", jagged_star(600, 0.25, 1.0 / 1024, 7)},
+      {"star of 300 vertices on a grid of 1/64", jagged_star(300, 0.3, 1.0 / 64, 21)},
+      {"12 x 12 turned squares", turned_squares(12, 5)},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    double holes = 0;
+    for (const std::vector<Pt> &h : row.holes) {
+      for (size_t i = 0; i < h.size(); i++)
+        holes -= (h[i].u * h[(i + 1) % h.size()].v - h[(i + 1) % h.size()].u * h[i].v) / 2;
+      list = cvtest::loop(h, FA_LOOP_HOLE_CLOSED, list);
+    }
+    list = cvtest::loop({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, FA_LOOP_OUTER_CLOSED, list);
+    list = fa_loops_monotone(list, 1, 0, make_data);
+    double area = 0;
+    for (CtSegmentLoop l = list; l; l = l->next) {
+      EXPECT_TRUE(monotone_in_v(l));
+      EXPECT_FALSE(l->flags & FA_LOOP_HOLE);
+      area += shoelace(l);
+    }
+    EXPECT_NEAR(area, 1 - holes, 1e-12);
+    EXPECT_TRUE(no_edges_cross(list));
+    fa_loops_destroy(&list, CV_TRUE, nullptr);
   }
 }
 
