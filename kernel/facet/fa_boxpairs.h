@@ -23,7 +23,9 @@ template <typename Item, typename Fn>
 void fa_each_box_pair(const std::vector<Item> &items, Fn fn) {
   using Coord = decltype(items[0].lo);
   const size_t n = items.size();
-  if (n < 2) return;
+  if (std::all_of(items.begin(), items.end(),
+                  [&](const Item &b) { return b.ring == items[0].ring; }))
+    return; /* one ring (a single loop): no pairs */
   /* The tree's leaves: the items by lowest y (then index). */
   std::vector<uint32_t> by_y(n), leaf(n), by_hi(n);
   std::iota(by_y.begin(), by_y.end(), 0u);
@@ -51,15 +53,21 @@ void fa_each_box_pair(const std::vector<Item> &items, Fn fn) {
     Top t = a.top >= b.top ? a : b;
     const Top &u = a.top >= b.top ? b : a;
     t.other = std::max(t.other, u.ring == t.ring ? u.other : u.top);
+    const bool same = t.top == tree[k].top && t.other == tree[k].other && t.ring == tree[k].ring;
     tree[k] = t;
+    return !same;
   };
   auto set = [&](uint32_t item, bool on) {
     size_t k = size + leaf[item];
     tree[k] = on ? Top{items[item].yhi, none, items[item].ring} : Top{none, none, -1};
-    for (k /= 2; k > 0; k /= 2) pull(k);
+    for (k /= 2; k > 0; k /= 2)
+      if (!pull(k)) break; /* above a run that did not change, none does */
+  };
+  struct Run {
+    size_t node, first, count; /* a node, its first leaf and how many it spans */
   };
   std::vector<std::pair<uint32_t, uint32_t>> pairs;
-  std::vector<size_t> stack;
+  std::vector<Run> stack;
   size_t gone = 0;
   for (uint32_t j = 0; j < n; j++) {
     const Item &b = items[j];
@@ -69,19 +77,20 @@ void fa_each_box_pair(const std::vector<Item> &items, Fn fn) {
      * of another ring, reaching up to its bottom. */
     const size_t below =
         static_cast<size_t>(std::upper_bound(lows.begin(), lows.end(), b.yhi) - lows.begin());
-    stack.assign(1, 1);
+    stack.assign(1, Run{1, 0, size});
     while (!stack.empty()) {
-      const size_t k = stack.back();
+      const Run r = stack.back();
       stack.pop_back();
-      size_t first = k; /* the node's first leaf */
-      while (first < size) first *= 2;
-      if (first - size >= below) continue;
-      const Top &t = tree[k];
+      if (r.first >= below) continue;
+      const Top &t = tree[r.node];
       if ((t.ring != b.ring ? t.top : t.other) < b.ylo) continue;
-      if (k >= size)
-        pairs.push_back({by_y[k - size], j});
-      else
-        stack.push_back(2 * k), stack.push_back(2 * k + 1);
+      if (r.count == 1) {
+        pairs.push_back({by_y[r.first], j});
+        continue;
+      }
+      const size_t half = r.count / 2;
+      stack.push_back({2 * r.node, r.first, half});
+      stack.push_back({2 * r.node + 1, r.first + half, half});
     }
     set(j, true);
   }
