@@ -231,6 +231,7 @@ struct GridEdge {
  * meet are tried (fa_boxpairs.h). */
 template <typename Fn>
 void each_meeting(const std::vector<Ring> &rings, Fn met) {
+  if (rings.size() < 2) return; /* a ring's own sides are not tried */
   std::vector<GridEdge> edges;
   for (size_t r = 0; r < rings.size(); r++)
     for (const Path &p : rings[r].paths)
@@ -377,6 +378,7 @@ struct Mark {
  * later decides which one moves). */
 template <typename Fn>
 void each_near(const std::vector<Ring> &rings, cInt tol, bool sides, Fn near) {
+  if (rings.size() < 2) return;
   std::vector<Mark> marks;
   for (size_t r = 0; r < rings.size(); r++)
     for (size_t p = 0; p < rings[r].paths.size(); p++) {
