@@ -2,14 +2,21 @@
 // star hole of n vertices (every other one at radius 0.4 about the middle,
 // the others at seeded radii from 0.2 to 0.4), or with n / 4 small slanted
 // square holes on a grid, for n from 8 192 to 65 536 (items: trim
-// vertices). A loop crossing itself is looked for by a sweep, the loops'
-// meetings skip a loop's own sides, and the monotone split places each
-// edge in its ray grid once (the pieces a hit cuts are found along it, a
-// join's edges by their line), so the star's faceting costs about 2.2 to
-// 2.4 times as many instructions per doubling from 8 192 to 65 536
-// (against 2.7 to 3.3 before). The small holes still cost 2.2 to 2.5
-// times per doubling: half of it is the snapping of the rings' points
-// together in the trim nesting. Run from a Release build.
+// vertices). A loop crossing itself is looked for by a sweep, and the
+// monotone split places each edge in its ray grid once (the pieces a hit
+// cuts are found along it, a join's edges by their line), so the star's
+// faceting costs about 2.2 to 2.4 times as many instructions per doubling
+// from 8 192 to 65 536 (against 2.7 to 3.3 before); what grows past
+// n log n there is the monotone split. The trim nesting pairs only the
+// points and sides of different loops whose boxes meet in both x and y
+// (a sweep over x holding the boxes under it by their lowest y), so the
+// small holes' faceting costs 1.9 to 2.1 times per doubling (against 2.2
+// to 2.5 when every hole of a column was paired), their trim nesting 2.0
+// to 2.2 (against 2.8); what grows faster there is the subdivision of the
+// sheet about the holes (2.4 to 2.5) and the monotone split of the cells
+// that hold many holes, whose cost swings with how the holes' grid falls
+// on the cells'. Run from a Release build; one faceting's instructions
+// under callgrind, --toggle-collect=CvPrimitiveCreateFacets.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
