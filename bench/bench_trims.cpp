@@ -2,16 +2,23 @@
 // star hole of n vertices (every other one at radius 0.4 about the middle,
 // the others at seeded radii from 0.2 to 0.4), or with n / 4 small slanted
 // square holes on a grid, for n from 8 192 to 65 536 (items: trim
-// vertices). A loop crossing itself is looked for by a sweep, the loops'
-// meetings skip a loop's own sides, and the monotone split's rays find
-// their hit in a tree of slabs that keeps the edges across their lines in
-// order along them, so a long spike is held in a few nodes and a ray looks
-// at a few edges whatever their lengths: the star's faceting costs about
-// 2.06 times as many instructions per doubling from 8 192 to 65 536 (n log
-// n would be about 2.14; 2.2 to 2.4 with the split's earlier grid, 2.7 to
-// 3.3 before that), the split itself about 2.14. The small holes still
-// cost 2.2 to 2.5 times per doubling: half of it is the snapping of the
-// rings' points together in the trim nesting. Run from a Release build.
+// vertices). A loop crossing itself is looked for by a sweep, and the
+// monotone split's rays find their hit in a tree of slabs that keeps the
+// edges across their lines in order along them, so a long spike is held in
+// a few nodes and a ray looks at a few edges whatever their lengths: the
+// star's faceting costs about 2.06 times as many instructions per doubling
+// from 8 192 to 65 536 (n log n would be about 2.14; 2.2 to 2.4 with the
+// split's earlier grid, 2.7 to 3.3 before that), the split itself about
+// 2.14. The trim nesting pairs only the points and sides of different
+// loops whose boxes meet in both x and y (a sweep over x holding the boxes
+// under it by their lowest y), so the small holes' faceting costs 1.9 to
+// 2.1 times per doubling (against 2.2 to 2.5 when every hole of a column
+// was paired), their trim nesting 2.0 to 2.2 (against 2.8); what grows
+// faster there is the subdivision of the sheet about the holes (2.4 to
+// 2.5) and the monotone split of the cells that hold many holes, whose
+// cost swings with how the holes' grid falls on the cells'. Run from a
+// Release build; one faceting's instructions under callgrind,
+// --toggle-collect=CvPrimitiveCreateFacets.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -27,6 +27,7 @@
 
 #include <clipper.hpp>
 
+#include "fa_boxpairs.h"
 #include "fa_s2dcl.h"
 #include "fa_seggrid.h"
 #include "fa_seg2d.h"
@@ -219,51 +220,30 @@ Meeting meeting(const IntPoint &a, const IntPoint &b, const IntPoint &c, const I
   return kApart;
 }
 
-/* Calls fn(i, j) for each pair i < j of items (sorted by lo) of different
- * rings whose ranges [lo, hi] meet, j ascending for each i. A run of one
- * ring's items is stepped over at once, so that a ring's own items cost
- * nothing however many of them a range spans. */
-template <typename Item, typename Fn>
-void each_overlap_across(const std::vector<Item> &items, Fn fn) {
-  const size_t n = items.size();
-  std::vector<size_t> run_end(n); /* the first item from k on of another ring */
-  for (size_t k = n; k-- > 0;)
-    run_end[k] = k + 1 < n && items[k + 1].ring == items[k].ring ? run_end[k + 1] : k + 1;
-  for (size_t i = 0; i < n; i++)
-    for (size_t j = i + 1; j < n && items[j].lo <= items[i].hi;) {
-      if (items[j].ring == items[i].ring) {
-        j = run_end[j];
-        continue;
-      }
-      fn(i, j);
-      j++;
-    }
-}
-
 struct GridEdge {
   IntPoint a, b;
-  cInt lo, hi; /* x range */
+  cInt lo, hi, ylo, yhi; /* x and y ranges */
   int ring;
 };
 
 /* Calls met(ring, ring, meeting) for every pair of sides of two rings that
- * meet, found by a sweep over the sides sorted by lowest x. */
+ * meet, in order of the sides sorted by lowest x: only sides whose boxes
+ * meet are tried (fa_boxpairs.h). */
 template <typename Fn>
 void each_meeting(const std::vector<Ring> &rings, Fn met) {
+  if (rings.size() < 2) return; /* a ring's own sides are not tried */
   std::vector<GridEdge> edges;
   for (size_t r = 0; r < rings.size(); r++)
     for (const Path &p : rings[r].paths)
       for (size_t k = 0; k < p.size(); k++) {
         const IntPoint &a = p[k], &b = p[(k + 1) % p.size()];
-        edges.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), static_cast<int>(r)});
+        edges.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y),
+                         std::max(a.Y, b.Y), static_cast<int>(r)});
       }
   std::sort(edges.begin(), edges.end(),
             [](const GridEdge &x, const GridEdge &y) { return x.lo < y.lo; });
-  each_overlap_across(edges, [&](size_t i, size_t j) {
+  fa_each_box_pair(edges, [&](size_t i, size_t j) {
     const GridEdge &e = edges[i], &f = edges[j];
-    if (std::max(e.a.Y, e.b.Y) < std::min(f.a.Y, f.b.Y) ||
-        std::max(f.a.Y, f.b.Y) < std::min(e.a.Y, e.b.Y))
-      return;
     const Meeting m = meeting(e.a, e.b, f.a, f.b);
     if (m != kApart) met(e.ring, f.ring, m);
   });
@@ -387,15 +367,18 @@ bool rebuild(const std::vector<CtSegmentLoop> &group, const Paths &out, const Gr
 /* ---- rings brought within the tolerance of each other ---- */
 
 struct Mark {
-  cInt lo, hi; /* x range, widened by the tolerance */
+  cInt lo, hi, ylo, yhi; /* x and y ranges, widened by the tolerance */
   int ring, path, index;
   bool vertex; /* a vertex, else the side from it to the next */
 };
 
 /* Calls near(m, n) for every vertex and side (or two vertices) of two
- * different rings whose x ranges lie within tol, found by a sweep. */
+ * different rings whose boxes, each widened by tol, meet (fa_boxpairs.h),
+ * in order of the marks sorted by lowest x (which mark of a pair comes
+ * later decides which one moves). */
 template <typename Fn>
 void each_near(const std::vector<Ring> &rings, cInt tol, bool sides, Fn near) {
+  if (rings.size() < 2) return;
   std::vector<Mark> marks;
   for (size_t r = 0; r < rings.size(); r++)
     for (size_t p = 0; p < rings[r].paths.size(); p++) {
@@ -403,13 +386,14 @@ void each_near(const std::vector<Ring> &rings, cInt tol, bool sides, Fn near) {
       for (size_t k = 0; k < path.size(); k++) {
         const IntPoint &a = path[k], &b = path[(k + 1) % path.size()];
         const int ri = static_cast<int>(r), pi = static_cast<int>(p), ki = static_cast<int>(k);
-        marks.push_back({a.X - tol, a.X + tol, ri, pi, ki, true});
+        marks.push_back({a.X - tol, a.X + tol, a.Y - tol, a.Y + tol, ri, pi, ki, true});
         if (sides)
-          marks.push_back({std::min(a.X, b.X) - tol, std::max(a.X, b.X) + tol, ri, pi, ki, false});
+          marks.push_back({std::min(a.X, b.X) - tol, std::max(a.X, b.X) + tol,
+                           std::min(a.Y, b.Y) - tol, std::max(a.Y, b.Y) + tol, ri, pi, ki, false});
       }
     }
   std::sort(marks.begin(), marks.end(), [](const Mark &x, const Mark &y) { return x.lo < y.lo; });
-  each_overlap_across(marks, [&](size_t i, size_t j) {
+  fa_each_box_pair(marks, [&](size_t i, size_t j) {
     const Mark &m = marks[i], &n = marks[j];
     if (!(m.vertex || n.vertex) || (sides && m.vertex && n.vertex)) return;
     if (m.vertex)
