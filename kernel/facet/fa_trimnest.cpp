@@ -226,6 +226,21 @@ struct GridEdge {
   int ring;
 };
 
+/* Adds the sides of ring r, numbered ring, with their boxes. */
+void add_sides(const Ring &r, int ring, std::vector<GridEdge> &edges) {
+  for (const Path &p : r.paths)
+    for (size_t k = 0; k < p.size(); k++) {
+      const IntPoint &a = p[k], &b = p[(k + 1) % p.size()];
+      edges.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y),
+                       std::max(a.Y, b.Y), ring});
+    }
+}
+
+void sort_by_lo(std::vector<GridEdge> &edges) {
+  std::sort(edges.begin(), edges.end(),
+            [](const GridEdge &x, const GridEdge &y) { return x.lo < y.lo; });
+}
+
 /* Calls met(ring, ring, meeting) for every pair of sides of two rings that
  * meet, in order of the sides sorted by lowest x: only sides whose boxes
  * meet are tried (fa_boxpairs.h). */
@@ -233,15 +248,8 @@ template <typename Fn>
 void each_meeting(const std::vector<Ring> &rings, Fn met) {
   if (rings.size() < 2) return; /* a ring's own sides are not tried */
   std::vector<GridEdge> edges;
-  for (size_t r = 0; r < rings.size(); r++)
-    for (const Path &p : rings[r].paths)
-      for (size_t k = 0; k < p.size(); k++) {
-        const IntPoint &a = p[k], &b = p[(k + 1) % p.size()];
-        edges.push_back({a, b, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y),
-                         std::max(a.Y, b.Y), static_cast<int>(r)});
-      }
-  std::sort(edges.begin(), edges.end(),
-            [](const GridEdge &x, const GridEdge &y) { return x.lo < y.lo; });
+  for (size_t r = 0; r < rings.size(); r++) add_sides(rings[r], static_cast<int>(r), edges);
+  sort_by_lo(edges);
   fa_each_box_pair(edges, [&](size_t i, size_t j) {
     const GridEdge &e = edges[i], &f = edges[j];
     const Meeting m = meeting(e.a, e.b, f.a, f.b);
@@ -1005,17 +1013,12 @@ std::vector<GivenPoint> given_points(CtSegmentLoop list, const std::vector<FaLoo
  * end of one side that lies on the other's. */
 IntPoint meeting_point(const Ring &a, const Ring &b) {
   std::vector<GridEdge> edges;
-  for (const Ring *r : {&a, &b})
-    for (const Path &p : r->paths)
-      for (size_t k = 0; k < p.size(); k++) {
-        const IntPoint &x = p[k], &y = p[(k + 1) % p.size()];
-        edges.push_back({x, y, std::min(x.X, y.X), std::max(x.X, y.X), r == &a ? 0 : 1});
-      }
-  std::sort(edges.begin(), edges.end(),
-            [](const GridEdge &x, const GridEdge &y) { return x.lo < y.lo; });
+  add_sides(a, 0, edges);
+  add_sides(b, 1, edges);
+  sort_by_lo(edges);
   bool found = false;
   IntPoint at = edges.empty() ? IntPoint() : edges.front().a;
-  each_overlap_across(edges, [&](size_t i, size_t j) {
+  fa_each_box_pair(edges, [&](size_t i, size_t j) {
     const GridEdge &e = edges[i], &f = edges[j];
     if (found) return;
     switch (meeting(e.a, e.b, f.a, f.b)) {
