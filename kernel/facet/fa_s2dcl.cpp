@@ -162,9 +162,7 @@ CtInt32 fa_point_inside_loop(CtDouble u, CtDouble v, CtSegmentLoop loop) {
   return crossings & 1;
 }
 
-/* Where loop lies against other, by its first vertex off other's sides:
- * 0 inside, 2 outside, 1 on its sides all round. */
-static CtInt32 loop_against(CtSegmentLoop loop, CtSegmentLoop other) {
+CtInt32 fa_loop_against(CtSegmentLoop loop, CtSegmentLoop other) {
   CtInt32 answer = 1;
   CtSegment s = loop->first;
   do {
@@ -179,7 +177,7 @@ CtInt32 fa_loop_depth(CtSegmentLoop loop, CtSegmentLoop list) {
   if (!loop->first) return 0;
   for (CtSegmentLoop other = list; other; other = other->next) {
     if (other == loop) continue;
-    const CtInt32 answer = loop_against(loop, other);
+    const CtInt32 answer = fa_loop_against(loop, other);
     if (answer == 1) return -1;
     if (answer == 0) depth++;
   }
@@ -331,7 +329,7 @@ CtInt32 depth_among(CtSegmentLoop loop, const ListBoxes &list) {
   list.index.each_holding(loop->first->u, loop->first->v, [&](int i) {
     CtSegmentLoop other = list.loops[static_cast<size_t>(i)];
     if (other == loop || on_one) return;
-    const CtInt32 answer = loop_against(loop, other);
+    const CtInt32 answer = fa_loop_against(loop, other);
     if (answer == 1) on_one = true;
     if (answer == 0) depth++;
   });

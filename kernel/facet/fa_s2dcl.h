@@ -39,6 +39,9 @@ CtBoolean fa_clip_segment(CtSegment p0, CtSegment p1, const CtDouble box[4], CtD
 CtInt32 fa_point_in_loop(CtDouble u, CtDouble v, CtSegmentLoop loop);
 /* 1 strictly inside, else 0. */
 CtInt32 fa_point_inside_loop(CtDouble u, CtDouble v, CtSegmentLoop loop);
+/* Where loop lies against other, by its first vertex off other's sides:
+ * 0 inside, 2 outside, 1 on its sides all round. */
+CtInt32 fa_loop_against(CtSegmentLoop loop, CtSegmentLoop other);
 /* Other loops of the list containing loop; -1 when all its vertices lie on
  * one of them. */
 CtInt32 fa_loop_depth(CtSegmentLoop loop, CtSegmentLoop list);

@@ -63,6 +63,16 @@ bool tie_passes(CtSegment p, CtSegment a, CtSegment w, CtSegment b) {
 
 bool is_outer(CtSegmentLoop l) { return l->flags & (FA_LOOP_OUTER | FA_LOOP_BOUNDARY); }
 
+/* Whether the hole holding p lies outside the outer loop q. P on q's
+ * sides (the hole touching q there, at a corner of the cell, say) tells
+ * nothing: the hole's first vertex off q's sides does, and a hole on q's
+ * sides all round lies in it. */
+bool hole_outside(CtSegment p, CtSegmentLoop hole, CtSegmentLoop q) {
+  if (fa_point_inside_loop(p->u, p->v, q)) return false;
+  const CtInt32 where = fa_point_in_loop(p->u, p->v, q);
+  return where == 2 || (where == 1 && fa_loop_against(hole, q) == 2);
+}
+
 /* ---- the nearest visible vertex, for a ray hit without new segments ----
  *
  * The ray from P meets the edge d -> e at H. Of the edge's ends, the one T
@@ -320,7 +330,7 @@ FaRayHit fa_ray_hit(CtSegment p, CtSegmentLoop loop_of_p, CtSegmentLoop list, Ct
         CtDouble x = at(e, k);
         if (eq(x, o) || eq(x, best) || between(x, o, best, dir)) {
           if ((loop_of_p->flags & FA_LOOP_HOLE) && q != loop_of_p && !(q->flags & FA_LOOP_HOLE) &&
-              (on_line(d) || on_line(e->next)) && !fa_point_inside_loop(p->u, p->v, q))
+              (on_line(d) || on_line(e->next)) && hole_outside(p, loop_of_p, q))
             scan_stopped = true;
           else if (!eq(x, best) || tie_passes(p, d, e, e->next)) {
             best = x;

@@ -410,6 +410,16 @@ TEST_F(TrimmedSheet, LoopsThatTouchKeepTheirAreaFromEveryStartPoint) {
          {1 / 8.0, 7 / 8.0}},
         rect8(1, 7, 1, 7)},
        1 - 4 / 64.0},
+      // Holes with vertices on opposite corners of a cell, another loop
+      // touching that cell's corner from outside: the cell was drawn both
+      // ways.
+      {"three holes chained corner to corner",
+       {rect8(1, 3, 3, 4), rect8(3, 4, 4, 5), rect8(4, 5, 5, 7)},
+       1 - (2 + 1 + 2) / 64.0},
+      {"a hole with vertices near a cell's corners beside a hole's corner",
+       {{{3.001 / 8, 4.001 / 8}, {3 / 8.0, 5 / 8.0}, {3.999 / 8, 4.999 / 8}, {4 / 8.0, 4 / 8.0}},
+        rect8(1, 3, 3, 4)},
+       1 - 2 / 64.0 - 0.998 / 64},
       // Islands filling a clockwise outline's hole: the whole sheet (where
       // nothing was left).
       {"islands filling a clockwise outline's hole",
