@@ -452,8 +452,8 @@ struct RayIndex {
   FaSlabTree slabs;
   CtDouble pad = 0;
   int placed_later = 0;
-  std::vector<int> found;           /* the pieces of a family not yet tried */
-  std::vector<CtSegmentLoop> owner; /* a root label's loop */
+  std::vector<int> found;                 /* the pieces of a family not yet tried */
+  std::vector<CtSegmentLoop> owner;       /* a root label's loop */
   AddressNumbers<CtSegmentLoop> label_of; /* a loop's label (stale once it is merged) */
   unsigned query = 0;
 

@@ -133,8 +133,8 @@ class VLetterSpacer {
   std::vector<VContourSolid> fSolids, fStraight;
   std::vector<std::uint8_t> fStraightPlaced; // by contour
   std::unordered_map<std::uint64_t, bool> fMeetStraight;
-  double fClearance = 0.0; // the current letter's, in the world's units
-  Where fWhere;            // the current letter's, where it was last tried
+  double fClearance = 0.0;    // the current letter's, in the world's units
+  Where fWhere;               // the current letter's, where it was last tried
   bool fSolidsPlaced = false; // fSolids are where it was last tried
   KMatrix4x4 fStraightMatrix;
   bool fStraightKnown = false;
