@@ -171,11 +171,15 @@ bool strict; /* ss_handle_set_strict */
  * holds on the dying object (and those it made). Index 0 is none; a
  * dropped hold goes on a free chain through `also`. */
 struct Hold {
-  uintptr_t holder, item;
+  /* The holder's address and the object's, one over the other (exclusive
+   * or): a hold is only ever reached from one of the two, which gives the
+   * other. */
+  uintptr_t ends;
   CtNat32 count;
   CtNat32 prev, next; /* the other holds on the object */
   CtNat32 also;       /* the holder's next hold, or the next free one */
 };
+static_assert(sizeof(Hold) == 24, "a hold in three words");
 Hold *hold_at;
 CtNat32 hold_room, hold_top = 1, hold_free;
 
@@ -194,7 +198,7 @@ CtNat32 hold_new(uintptr_t holder, uintptr_t item) {
     }
     k = hold_top++;
   }
-  hold_at[k] = {holder, item, 0, 0, 0, 0};
+  hold_at[k] = {holder ^ item, 0, 0, 0, 0};
   return k;
 }
 
@@ -427,21 +431,21 @@ Cell *add(const void *pointer) {
   return table_add(pointer);
 }
 
-/* Every hold on the object whose record is s goes, asking no holder. */
-[[gnu::noinline]] void holds_clear(Cell *s) {
+/* Every hold on the object p, whose record is s, goes, asking no holder. */
+[[gnu::noinline]] void holds_clear(Cell *s, uintptr_t p) {
   while (CtNat32 k = s->holders) {
     s->holders = hold_at[k].next;
-    if (Cell *c = find((const void *)hold_at[k].holder)) hold_unlink_held(c, k);
+    if (Cell *c = find((const void *)(hold_at[k].ends ^ p))) hold_unlink_held(c, k);
     hold_free_one(k);
   }
 }
 
-/* Every hold the holder whose record is c still makes goes (it dies or is
- * forgotten without having let go): its objects count it no longer. */
-[[gnu::noinline]] void held_clear(Cell *c) {
+/* Every hold the holder at p, whose record is c, still makes goes (it dies
+ * or is forgotten without having let go): its objects count it no longer. */
+[[gnu::noinline]] void held_clear(Cell *c, uintptr_t p) {
   while (CtNat32 k = c->held) {
     c->held = hold_at[k].also;
-    if (Cell *s = find((const void *)hold_at[k].item)) {
+    if (Cell *s = find((const void *)(hold_at[k].ends ^ p))) {
       hold_unlink(s, k);
       for (CtNat32 n = hold_at[k].count; n && s->holds && s->holds < HOLDS_MAX; n--) s->holds--;
     }
@@ -455,11 +459,12 @@ void uncount(const Cell &c) {
   if (c.state == LIVE && c.kind == SS_KIND_REF) live_refs--;
 }
 
-void forget(Cell *c) {
+/* The record c of the address p is forgotten. */
+void forget(Cell *c, uintptr_t p) {
   if (!c || c->state == EMPTY || c->state == GONE) return;
   uncount(*c);
-  if (c->held) held_clear(c);
-  if (c->holders) holds_clear(c);
+  if (c->held) held_clear(c, p);
+  if (c->holders) holds_clear(c, p);
   *c = {};
   c->state = GONE;
 }
@@ -539,7 +544,7 @@ void drop_holders(Cell *dying, const void *p) {
   /* A drop may take or leave holds of its own (a primitive names the
    * default material instead): the list is taken from its head each time. */
   while (CtNat32 k = dying->holders) {
-    const uintptr_t holder = hold_at[k].holder;
+    const uintptr_t holder = hold_at[k].ends ^ (uintptr_t)p;
     hold_unlink(dying, k);
     Cell *c = find((const void *)holder);
     if (c) hold_unlink_held(c, k);
@@ -592,7 +597,7 @@ constexpr CtNat32 HEAP_KINDS =
  * the deaths of a ring's nodes one after another. */
 [[gnu::always_inline]] inline void die_as(Cell *s, const void *p, CtNat32 kind) {
   if ((place_kinds >> kind & 1u) || s->holds || s->holders) let_go(s, p);
-  if (s->held) held_clear(s);
+  if (s->held) held_clear(s, (uintptr_t)p);
   const bool heap = HEAP_KINDS >> kind & 1u;
   s->state = heap ? GONE : DEAD;
   if (!heap && (uintptr_t)s - (uintptr_t)slots < size * sizeof(Slot)) note_dead((uintptr_t)p);
@@ -616,15 +621,15 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
 /* mark_born for a record that may still name a live object (a caller's
  * record of its own made again over the same memory): that one no longer
  * counts. */
-[[gnu::always_inline]] inline void mark_born_over(Cell *s, SsKind kind) {
+[[gnu::always_inline]] inline void mark_born_over(Cell *s, const void *p, SsKind kind) {
   uncount(*s);
-  if (s->held) held_clear(s);
-  if (s->holders) holds_clear(s);
+  if (s->held) held_clear(s, (uintptr_t)p);
+  if (s->holders) holds_clear(s, (uintptr_t)p);
   mark_born(s, kind);
 }
 
 [[gnu::noinline]] CtPointer born_elsewhere(CtPointer p, SsKind kind) {
-  if (Cell *s = p ? add(p) : nullptr) mark_born_over(s, kind);
+  if (Cell *s = p ? add(p) : nullptr) mark_born_over(s, p, kind);
   return p;
 }
 
@@ -685,7 +690,7 @@ CtPointer ss_handle_born(CtPointer p, SsKind kind) {
   if (birth_watch && p) birth_watch(p, kind);
   /* A pool's element in the block of the one before, inline. */
   if (Cell *s = element_cell(last_block, (uintptr_t)p)) {
-    mark_born_over(s, kind);
+    mark_born_over(s, p, kind);
     return p;
   }
   return born_elsewhere(p, kind);
@@ -715,7 +720,7 @@ CtStatus ss_handle_retire(const void *p, SsKind kind, CtString who) {
   return CV_STATUS_OK;
 }
 
-void ss_handle_forget(const void *p) { forget(find(p)); }
+void ss_handle_forget(const void *p) { forget(find(p), (uintptr_t)p); }
 
 static Block *block_make(CtNat32 count) {
   if (Block *block = spare_blocks[count]) {
@@ -751,7 +756,10 @@ bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
   /* What the table still says of these addresses (a dead object the heap
    * had there) is over: the block's records answer for them now. */
   if (used && b <= dead_hi && end > dead_lo)
-    for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
+    for (CtNat32 k = 0; k < count; k++) {
+      const uintptr_t element = b + (uintptr_t)k * stride;
+      forget(table_cell(element), element);
+    }
   seen_forget_block(b);
   block->base = b;
   block->stride = stride;
@@ -769,13 +777,17 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
   Page *start = block_used ? page_of(b >> BLOCK_SHIFT) : nullptr;
   Block *block = start && start->starts && start->starts->base == b ? start->starts : nullptr;
   if (!block) {
-    for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
+    for (CtNat32 k = 0; k < count; k++) {
+      const uintptr_t element = b + (uintptr_t)k * stride;
+      forget(table_cell(element), element);
+    }
     return;
   }
   for (CtNat32 k = 0; k < block->count; k++) {
     uncount(block->cells()[k]);
-    if (block->cells()[k].held) held_clear(&block->cells()[k]);
-    if (block->cells()[k].holders) holds_clear(&block->cells()[k]);
+    const uintptr_t element = b + (uintptr_t)k * block->stride;
+    if (block->cells()[k].held) held_clear(&block->cells()[k], element);
+    if (block->cells()[k].holders) holds_clear(&block->cells()[k], element);
   }
   start->starts = nullptr;
   if (last_block == block) last_block = &no_block;
@@ -888,8 +900,9 @@ void ss_handle_hold_by(const void *holder, const void *item) {
     s->anonymous = 1;
     return;
   }
+  const uintptr_t ends = (uintptr_t)holder ^ (uintptr_t)item;
   for (CtNat32 k = c->held; k; k = hold_at[k].also)
-    if (hold_at[k].item == (uintptr_t)item) {
+    if (hold_at[k].ends == ends) {
       hold_at[k].count++;
       return;
     }
@@ -914,9 +927,10 @@ void ss_handle_release_by(const void *holder, const void *item) {
   count_release(s);
   Cell *c = holder ? find(holder) : nullptr;
   if (!c) return;
+  const uintptr_t ends = (uintptr_t)holder ^ (uintptr_t)item;
   for (CtNat32 *link = &c->held; *link; link = &hold_at[*link].also) {
     const CtNat32 k = *link;
-    if (hold_at[k].item != (uintptr_t)item) continue;
+    if (hold_at[k].ends != ends) continue;
     if (--hold_at[k].count) return;
     *link = hold_at[k].also;
     hold_unlink(s, k);
