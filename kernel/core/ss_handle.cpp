@@ -22,12 +22,12 @@
  *   the block of an element of any pool in one compare, then a small table
  *   of the hash's records found lately, else a page table and a hash of
  *   addresses.
- * - A hold (Hold): one per holder and object it names, made when the hold
- *   is taken (ss_handle_hold_by) and dropped when the last of its names
- *   goes, on the object's list and on the holder's. Taking and dropping one
- *   costs a look at both records and a walk of the holder's few holds (one
- *   for a node, at most five for a material). The death of a held object
- *   walks its own list, asking each holder once to let go: the cost of its
+ * - A hold (Hold, twenty bytes): one per name a holder gives an object,
+ *   made when the hold is taken (ss_handle_hold_by) and dropped when that
+ *   name goes, on the object's list and on the holder's. Taking one costs a
+ *   look at both records, dropping one a walk of the holder's few holds as
+ *   well (one for a node, at most five for a material). The death of a held
+ *   object walks its own list, asking each hold's holder to let go: the cost of its
  *   holders, never of the other records; a holder that dies still holding
  *   lets go of its holds the same way. Only a hold whose holder is not
  *   named (ss_handle_hold) makes the death search every record.
@@ -163,23 +163,22 @@ CtNat32 place_kinds; /* a bit for each kind some place names */
 SsDropFunc drops[SS_KIND_COUNT];
 bool strict; /* ss_handle_set_strict */
 
-/* The holds: one for each holder and object it names, with how many of
- * its names count, on two lists: the object's (Cell::holders, both ways)
- * and the holder's (Cell::held, one way; a holder makes a few holds at
- * most: a node one, a primitive three, a material five). A hold is taken
- * and dropped in the time of its holder's list, and a death walks only the
- * holds on the dying object (and those it made). Index 0 is none; a
- * dropped hold goes on a free chain through `also`. */
+/* The holds: one for each name a holder gives an object (a holder naming
+ * it twice makes two), on two lists: the object's (Cell::holders, both
+ * ways) and the holder's (Cell::held, one way; a holder makes a few holds
+ * at most: a node one, a primitive three, a material five). A hold is taken
+ * in constant time and dropped in the time of its holder's list, and a
+ * death walks only the holds on the dying object (and those it made).
+ * Index 0 is none; a dropped hold goes on a free chain through `also`. */
 struct Hold {
   /* The holder's address and the object's, one over the other (exclusive
-   * or): a hold is only ever reached from one of the two, which gives the
-   * other. */
-  uintptr_t ends;
-  CtNat32 count;
+   * or), in two halves: a hold is only ever reached from one of the two,
+   * which gives the other. */
+  CtNat32 ends_low, ends_high;
   CtNat32 prev, next; /* the other holds on the object */
   CtNat32 also;       /* the holder's next hold, or the next free one */
 };
-static_assert(sizeof(Hold) == 24, "a hold in three words");
+static_assert(sizeof(Hold) == 20, "a hold in five 32-bit words");
 Hold *hold_at;
 CtNat32 hold_room, hold_top = 1, hold_free;
 
@@ -198,8 +197,15 @@ CtNat32 hold_new(uintptr_t holder, uintptr_t item) {
     }
     k = hold_top++;
   }
-  hold_at[k] = {holder ^ item, 0, 0, 0, 0};
+  const uint64_t ends = (uint64_t)(holder ^ item);
+  hold_at[k] = {(CtNat32)ends, (CtNat32)(ends >> 32), 0, 0, 0};
   return k;
+}
+
+/* The address at the other end of hold k from the address one. */
+inline uintptr_t hold_other(CtNat32 k, uintptr_t one) {
+  const uint64_t ends = (uint64_t)hold_at[k].ends_high << 32 | hold_at[k].ends_low;
+  return (uintptr_t)ends ^ one;
 }
 
 void hold_free_one(CtNat32 k) {
@@ -435,7 +441,7 @@ Cell *add(const void *pointer) {
 [[gnu::noinline]] void holds_clear(Cell *s, uintptr_t p) {
   while (CtNat32 k = s->holders) {
     s->holders = hold_at[k].next;
-    if (Cell *c = find((const void *)(hold_at[k].ends ^ p))) hold_unlink_held(c, k);
+    if (Cell *c = find((const void *)hold_other(k, p))) hold_unlink_held(c, k);
     hold_free_one(k);
   }
 }
@@ -445,9 +451,9 @@ Cell *add(const void *pointer) {
 [[gnu::noinline]] void held_clear(Cell *c, uintptr_t p) {
   while (CtNat32 k = c->held) {
     c->held = hold_at[k].also;
-    if (Cell *s = find((const void *)(hold_at[k].ends ^ p))) {
+    if (Cell *s = find((const void *)hold_other(k, p))) {
       hold_unlink(s, k);
-      for (CtNat32 n = hold_at[k].count; n && s->holds && s->holds < HOLDS_MAX; n--) s->holds--;
+      if (s->holds && s->holds < HOLDS_MAX) s->holds--;
     }
     hold_free_one(k);
   }
@@ -544,7 +550,7 @@ void drop_holders(Cell *dying, const void *p) {
   /* A drop may take or leave holds of its own (a primitive names the
    * default material instead): the list is taken from its head each time. */
   while (CtNat32 k = dying->holders) {
-    const uintptr_t holder = hold_at[k].ends ^ (uintptr_t)p;
+    const uintptr_t holder = hold_other(k, (uintptr_t)p);
     hold_unlink(dying, k);
     Cell *c = find((const void *)holder);
     if (c) hold_unlink_held(c, k);
@@ -900,19 +906,12 @@ void ss_handle_hold_by(const void *holder, const void *item) {
     s->anonymous = 1;
     return;
   }
-  const uintptr_t ends = (uintptr_t)holder ^ (uintptr_t)item;
-  for (CtNat32 k = c->held; k; k = hold_at[k].also)
-    if (hold_at[k].ends == ends) {
-      hold_at[k].count++;
-      return;
-    }
   const CtNat32 k = hold_new((uintptr_t)holder, (uintptr_t)item);
   if (!k) { /* no room: the death searches instead */
     s->anonymous = 1;
     return;
   }
   Hold &h = hold_at[k];
-  h.count = 1;
   h.also = c->held;
   c->held = k;
   h.next = s->holders;
@@ -927,11 +926,9 @@ void ss_handle_release_by(const void *holder, const void *item) {
   count_release(s);
   Cell *c = holder ? find(holder) : nullptr;
   if (!c) return;
-  const uintptr_t ends = (uintptr_t)holder ^ (uintptr_t)item;
   for (CtNat32 *link = &c->held; *link; link = &hold_at[*link].also) {
     const CtNat32 k = *link;
-    if (hold_at[k].ends != ends) continue;
-    if (--hold_at[k].count) return;
+    if (hold_other(k, (uintptr_t)holder) != (uintptr_t)item) continue;
     *link = hold_at[k].also;
     hold_unlink(s, k);
     hold_free_one(k);
