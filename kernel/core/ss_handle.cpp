@@ -369,9 +369,11 @@ inline Cell *found_in_page(const Page *page, uintptr_t p) {
   return found_in_page(page, p);
 }
 
-/* The record of p outside the last block: its page among those seen lately
- * names its block, in a few compares. */
+/* The record of p outside the last block: an address of the table's found
+ * lately (no known block holds it) in one compare, else its page among
+ * those seen lately names its block, in a few compares. */
 [[gnu::noinline]] Cell *find_elsewhere(uintptr_t p) {
+  if (const Seen &known = seen[seen_index(p)]; known.p == p && p) return &known.slot->c;
   const uintptr_t number = p >> BLOCK_SHIFT;
   const PageSeen &seen_page = pages_seen[number & (PAGES_SEEN - 1)];
   if (seen_page.page != number || !seen_page.at) return find_page_unseen(p);
@@ -430,11 +432,6 @@ bool grow(void) {
   slots[i].c.state = DEAD;
   used++;
   return &slots[i].c;
-}
-
-Cell *add(const void *pointer) {
-  if (Cell *c = find(pointer)) return c;
-  return table_add(pointer);
 }
 
 /* Every hold on the object p, whose record is s, goes, asking no holder. */
@@ -634,12 +631,16 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
   mark_born(s, kind);
 }
 
+/* The birth of p, which is no element of the last block. */
 [[gnu::noinline]] CtPointer born_elsewhere(CtPointer p, SsKind kind) {
-  if (Cell *s = p ? add(p) : nullptr) mark_born_over(s, p, kind);
+  if (!p) return p;
+  Cell *s = find_elsewhere((uintptr_t)p);
+  if (!s) s = table_add(p);
+  if (s) mark_born_over(s, p, kind);
   return p;
 }
 
-CtStatus refuse(const void *p, SsKind kind, CtString who) {
+[[gnu::noinline, gnu::cold]] CtStatus refuse(const void *p, SsKind kind, CtString who) {
   ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_HANDLE_NOT_LIVE, CV_MODULE_SYSTEM);
   ss_diag_arg_string(who);
   ss_diag_arg_pointer(p);
@@ -649,7 +650,7 @@ CtStatus refuse(const void *p, SsKind kind, CtString who) {
 }
 
 /* Posts 480 (who, p) and answers CV_STATUS_WARNING_ARGUMENT. */
-CtStatus refuse_owned(const void *p, CtString who) {
+[[gnu::noinline, gnu::cold]] CtStatus refuse_owned(const void *p, CtString who) {
   ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_KERNEL_OWN, CV_MODULE_SYSTEM);
   ss_diag_arg_string(who);
   ss_diag_arg_pointer(p);
@@ -814,8 +815,23 @@ bool ss_handle_dead(const void *p) {
   return s && s->state == DEAD;
 }
 
+/* True when ss_handle_kind would answer kind from the record s. */
+static inline bool kind_is(const Cell *s, SsKind kind) {
+  return (s && s->state == LIVE ? s->kind : (CtNat32)SS_KIND_NONE) == (CtNat32)kind;
+}
+
+/* ss_handle_check of p outside the last block. */
+[[gnu::noinline]] static CtStatus check_elsewhere(const void *p, SsKind kind, CtString who) {
+  if (kind_is(find_elsewhere((uintptr_t)p), kind)) return CV_STATUS_OK;
+  return refuse(p, kind, who);
+}
+
 CtStatus ss_handle_check(const void *p, SsKind kind, CtString who) {
-  if (!p || ss_handle_kind(p) == kind) return CV_STATUS_OK;
+  if (!p) return CV_STATUS_OK;
+  /* The last block's element inline, calling nothing on the way. */
+  const Cell *s = element_cell(last_block, (uintptr_t)p);
+  if (!s) return check_elsewhere(p, kind, who);
+  if (kind_is(s, kind)) return CV_STATUS_OK;
   return refuse(p, kind, who);
 }
 
