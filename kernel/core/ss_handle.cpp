@@ -369,15 +369,21 @@ inline Cell *found_in_page(const Page *page, uintptr_t p) {
   return found_in_page(page, p);
 }
 
-/* The record of p outside the last block: an address of the table's found
- * lately (no known block holds it) in one compare, else its page among
- * those seen lately names its block, in a few compares. */
+/* The record of p outside the last block: its page among those seen lately
+ * names its block, in a few compares. */
 [[gnu::noinline]] Cell *find_elsewhere(uintptr_t p) {
-  if (const Seen &known = seen[seen_index(p)]; known.p == p && p) return &known.slot->c;
   const uintptr_t number = p >> BLOCK_SHIFT;
   const PageSeen &seen_page = pages_seen[number & (PAGES_SEEN - 1)];
   if (seen_page.page != number || !seen_page.at) return find_page_unseen(p);
   return found_in_page(seen_page.at, p);
+}
+
+/* find_elsewhere for an object more often kept in the table than in a
+ * pool (what a check is asked of: a free list, a view): an address of the
+ * table's found lately (no known block holds it) in one compare first. */
+inline Cell *find_elsewhere_or_seen(uintptr_t p) {
+  if (const Seen &known = seen[seen_index(p)]; known.p == p && p) return &known.slot->c;
+  return find_elsewhere(p);
 }
 
 /* The record of p, or null: the last block's element inline, where
@@ -822,7 +828,7 @@ static inline bool kind_is(const Cell *s, SsKind kind) {
 
 /* ss_handle_check of p outside the last block. */
 [[gnu::noinline]] static CtStatus check_elsewhere(const void *p, SsKind kind, CtString who) {
-  if (kind_is(find_elsewhere((uintptr_t)p), kind)) return CV_STATUS_OK;
+  if (kind_is(find_elsewhere_or_seen((uintptr_t)p), kind)) return CV_STATUS_OK;
   return refuse(p, kind, who);
 }
 
