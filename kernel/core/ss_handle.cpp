@@ -22,12 +22,12 @@
  *   the block of an element of any pool in one compare, then a small table
  *   of the hash's records found lately, else a page table and a hash of
  *   addresses.
- * - A hold (Hold): one per holder and object it names, made when the hold
- *   is taken (ss_handle_hold_by) and dropped when the last of its names
- *   goes, on the object's list and on the holder's. Taking and dropping one
- *   costs a look at both records and a walk of the holder's few holds (one
- *   for a node, at most five for a material). The death of a held object
- *   walks its own list, asking each holder once to let go: the cost of its
+ * - A hold (Hold, twenty bytes): one per name a holder gives an object,
+ *   made when the hold is taken (ss_handle_hold_by) and dropped when that
+ *   name goes, on the object's list and on the holder's. Taking one costs a
+ *   look at both records, dropping one a walk of the holder's few holds as
+ *   well (one for a node, at most five for a material). The death of a held
+ *   object walks its own list, asking each hold's holder to let go: the cost of its
  *   holders, never of the other records; a holder that dies still holding
  *   lets go of its holds the same way. Only a hold whose holder is not
  *   named (ss_handle_hold) makes the death search every record.
@@ -163,19 +163,22 @@ CtNat32 place_kinds; /* a bit for each kind some place names */
 SsDropFunc drops[SS_KIND_COUNT];
 bool strict; /* ss_handle_set_strict */
 
-/* The holds: one for each holder and object it names, with how many of
- * its names count, on two lists: the object's (Cell::holders, both ways)
- * and the holder's (Cell::held, one way; a holder makes a few holds at
- * most: a node one, a primitive three, a material five). A hold is taken
- * and dropped in the time of its holder's list, and a death walks only the
- * holds on the dying object (and those it made). Index 0 is none; a
- * dropped hold goes on a free chain through `also`. */
+/* The holds: one for each name a holder gives an object (a holder naming
+ * it twice makes two), on two lists: the object's (Cell::holders, both
+ * ways) and the holder's (Cell::held, one way; a holder makes a few holds
+ * at most: a node one, a primitive three, a material five). A hold is taken
+ * in constant time and dropped in the time of its holder's list, and a
+ * death walks only the holds on the dying object (and those it made).
+ * Index 0 is none; a dropped hold goes on a free chain through `also`. */
 struct Hold {
-  uintptr_t holder, item;
-  CtNat32 count;
+  /* The holder's address and the object's, one over the other (exclusive
+   * or), in two halves: a hold is only ever reached from one of the two,
+   * which gives the other. */
+  CtNat32 ends_low, ends_high;
   CtNat32 prev, next; /* the other holds on the object */
   CtNat32 also;       /* the holder's next hold, or the next free one */
 };
+static_assert(sizeof(Hold) == 20, "a hold in five 32-bit words");
 Hold *hold_at;
 CtNat32 hold_room, hold_top = 1, hold_free;
 
@@ -194,8 +197,15 @@ CtNat32 hold_new(uintptr_t holder, uintptr_t item) {
     }
     k = hold_top++;
   }
-  hold_at[k] = {holder, item, 0, 0, 0, 0};
+  const uint64_t ends = (uint64_t)(holder ^ item);
+  hold_at[k] = {(CtNat32)ends, (CtNat32)(ends >> 32), 0, 0, 0};
   return k;
+}
+
+/* The address at the other end of hold k from the address one. */
+inline uintptr_t hold_other(CtNat32 k, uintptr_t one) {
+  const uint64_t ends = (uint64_t)hold_at[k].ends_high << 32 | hold_at[k].ends_low;
+  return (uintptr_t)ends ^ one;
 }
 
 void hold_free_one(CtNat32 k) {
@@ -368,6 +378,14 @@ inline Cell *found_in_page(const Page *page, uintptr_t p) {
   return found_in_page(seen_page.at, p);
 }
 
+/* find_elsewhere for an object more often kept in the table than in a
+ * pool (what a check is asked of: a free list, a view): an address of the
+ * table's found lately (no known block holds it) in one compare first. */
+inline Cell *find_elsewhere_or_seen(uintptr_t p) {
+  if (const Seen &known = seen[seen_index(p)]; known.p == p && p) return &known.slot->c;
+  return find_elsewhere(p);
+}
+
 /* The record of p, or null: the last block's element inline, where
  * nearly every birth and death finds its record. */
 inline Cell *find(const void *pointer) {
@@ -422,28 +440,23 @@ bool grow(void) {
   return &slots[i].c;
 }
 
-Cell *add(const void *pointer) {
-  if (Cell *c = find(pointer)) return c;
-  return table_add(pointer);
-}
-
-/* Every hold on the object whose record is s goes, asking no holder. */
-[[gnu::noinline]] void holds_clear(Cell *s) {
+/* Every hold on the object p, whose record is s, goes, asking no holder. */
+[[gnu::noinline]] void holds_clear(Cell *s, uintptr_t p) {
   while (CtNat32 k = s->holders) {
     s->holders = hold_at[k].next;
-    if (Cell *c = find((const void *)hold_at[k].holder)) hold_unlink_held(c, k);
+    if (Cell *c = find((const void *)hold_other(k, p))) hold_unlink_held(c, k);
     hold_free_one(k);
   }
 }
 
-/* Every hold the holder whose record is c still makes goes (it dies or is
- * forgotten without having let go): its objects count it no longer. */
-[[gnu::noinline]] void held_clear(Cell *c) {
+/* Every hold the holder at p, whose record is c, still makes goes (it dies
+ * or is forgotten without having let go): its objects count it no longer. */
+[[gnu::noinline]] void held_clear(Cell *c, uintptr_t p) {
   while (CtNat32 k = c->held) {
     c->held = hold_at[k].also;
-    if (Cell *s = find((const void *)hold_at[k].item)) {
+    if (Cell *s = find((const void *)hold_other(k, p))) {
       hold_unlink(s, k);
-      for (CtNat32 n = hold_at[k].count; n && s->holds && s->holds < HOLDS_MAX; n--) s->holds--;
+      if (s->holds && s->holds < HOLDS_MAX) s->holds--;
     }
     hold_free_one(k);
   }
@@ -455,11 +468,12 @@ void uncount(const Cell &c) {
   if (c.state == LIVE && c.kind == SS_KIND_REF) live_refs--;
 }
 
-void forget(Cell *c) {
+/* The record c of the address p is forgotten. */
+void forget(Cell *c, uintptr_t p) {
   if (!c || c->state == EMPTY || c->state == GONE) return;
   uncount(*c);
-  if (c->held) held_clear(c);
-  if (c->holders) holds_clear(c);
+  if (c->held) held_clear(c, p);
+  if (c->holders) holds_clear(c, p);
   *c = {};
   c->state = GONE;
 }
@@ -539,7 +553,7 @@ void drop_holders(Cell *dying, const void *p) {
   /* A drop may take or leave holds of its own (a primitive names the
    * default material instead): the list is taken from its head each time. */
   while (CtNat32 k = dying->holders) {
-    const uintptr_t holder = hold_at[k].holder;
+    const uintptr_t holder = hold_other(k, (uintptr_t)p);
     hold_unlink(dying, k);
     Cell *c = find((const void *)holder);
     if (c) hold_unlink_held(c, k);
@@ -592,7 +606,7 @@ constexpr CtNat32 HEAP_KINDS =
  * the deaths of a ring's nodes one after another. */
 [[gnu::always_inline]] inline void die_as(Cell *s, const void *p, CtNat32 kind) {
   if ((place_kinds >> kind & 1u) || s->holds || s->holders) let_go(s, p);
-  if (s->held) held_clear(s);
+  if (s->held) held_clear(s, (uintptr_t)p);
   const bool heap = HEAP_KINDS >> kind & 1u;
   s->state = heap ? GONE : DEAD;
   if (!heap && (uintptr_t)s - (uintptr_t)slots < size * sizeof(Slot)) note_dead((uintptr_t)p);
@@ -616,19 +630,23 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
 /* mark_born for a record that may still name a live object (a caller's
  * record of its own made again over the same memory): that one no longer
  * counts. */
-[[gnu::always_inline]] inline void mark_born_over(Cell *s, SsKind kind) {
+[[gnu::always_inline]] inline void mark_born_over(Cell *s, const void *p, SsKind kind) {
   uncount(*s);
-  if (s->held) held_clear(s);
-  if (s->holders) holds_clear(s);
+  if (s->held) held_clear(s, (uintptr_t)p);
+  if (s->holders) holds_clear(s, (uintptr_t)p);
   mark_born(s, kind);
 }
 
+/* The birth of p, which is no element of the last block. */
 [[gnu::noinline]] CtPointer born_elsewhere(CtPointer p, SsKind kind) {
-  if (Cell *s = p ? add(p) : nullptr) mark_born_over(s, kind);
+  if (!p) return p;
+  Cell *s = find_elsewhere((uintptr_t)p);
+  if (!s) s = table_add(p);
+  if (s) mark_born_over(s, p, kind);
   return p;
 }
 
-CtStatus refuse(const void *p, SsKind kind, CtString who) {
+[[gnu::noinline, gnu::cold]] CtStatus refuse(const void *p, SsKind kind, CtString who) {
   ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_HANDLE_NOT_LIVE, CV_MODULE_SYSTEM);
   ss_diag_arg_string(who);
   ss_diag_arg_pointer(p);
@@ -638,7 +656,7 @@ CtStatus refuse(const void *p, SsKind kind, CtString who) {
 }
 
 /* Posts 480 (who, p) and answers CV_STATUS_WARNING_ARGUMENT. */
-CtStatus refuse_owned(const void *p, CtString who) {
+[[gnu::noinline, gnu::cold]] CtStatus refuse_owned(const void *p, CtString who) {
   ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, SS_MSG_KERNEL_OWN, CV_MODULE_SYSTEM);
   ss_diag_arg_string(who);
   ss_diag_arg_pointer(p);
@@ -685,7 +703,7 @@ CtPointer ss_handle_born(CtPointer p, SsKind kind) {
   if (birth_watch && p) birth_watch(p, kind);
   /* A pool's element in the block of the one before, inline. */
   if (Cell *s = element_cell(last_block, (uintptr_t)p)) {
-    mark_born_over(s, kind);
+    mark_born_over(s, p, kind);
     return p;
   }
   return born_elsewhere(p, kind);
@@ -715,7 +733,7 @@ CtStatus ss_handle_retire(const void *p, SsKind kind, CtString who) {
   return CV_STATUS_OK;
 }
 
-void ss_handle_forget(const void *p) { forget(find(p)); }
+void ss_handle_forget(const void *p) { forget(find(p), (uintptr_t)p); }
 
 static Block *block_make(CtNat32 count) {
   if (Block *block = spare_blocks[count]) {
@@ -751,7 +769,10 @@ bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
   /* What the table still says of these addresses (a dead object the heap
    * had there) is over: the block's records answer for them now. */
   if (used && b <= dead_hi && end > dead_lo)
-    for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
+    for (CtNat32 k = 0; k < count; k++) {
+      const uintptr_t element = b + (uintptr_t)k * stride;
+      forget(table_cell(element), element);
+    }
   seen_forget_block(b);
   block->base = b;
   block->stride = stride;
@@ -769,13 +790,17 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
   Page *start = block_used ? page_of(b >> BLOCK_SHIFT) : nullptr;
   Block *block = start && start->starts && start->starts->base == b ? start->starts : nullptr;
   if (!block) {
-    for (CtNat32 k = 0; k < count; k++) forget(table_cell(b + (uintptr_t)k * stride));
+    for (CtNat32 k = 0; k < count; k++) {
+      const uintptr_t element = b + (uintptr_t)k * stride;
+      forget(table_cell(element), element);
+    }
     return;
   }
   for (CtNat32 k = 0; k < block->count; k++) {
     uncount(block->cells()[k]);
-    if (block->cells()[k].held) held_clear(&block->cells()[k]);
-    if (block->cells()[k].holders) holds_clear(&block->cells()[k]);
+    const uintptr_t element = b + (uintptr_t)k * block->stride;
+    if (block->cells()[k].held) held_clear(&block->cells()[k], element);
+    if (block->cells()[k].holders) holds_clear(&block->cells()[k], element);
   }
   start->starts = nullptr;
   if (last_block == block) last_block = &no_block;
@@ -796,8 +821,23 @@ bool ss_handle_dead(const void *p) {
   return s && s->state == DEAD;
 }
 
+/* True when ss_handle_kind would answer kind from the record s. */
+static inline bool kind_is(const Cell *s, SsKind kind) {
+  return (s && s->state == LIVE ? s->kind : (CtNat32)SS_KIND_NONE) == (CtNat32)kind;
+}
+
+/* ss_handle_check of p outside the last block. */
+[[gnu::noinline]] static CtStatus check_elsewhere(const void *p, SsKind kind, CtString who) {
+  if (kind_is(find_elsewhere_or_seen((uintptr_t)p), kind)) return CV_STATUS_OK;
+  return refuse(p, kind, who);
+}
+
 CtStatus ss_handle_check(const void *p, SsKind kind, CtString who) {
-  if (!p || ss_handle_kind(p) == kind) return CV_STATUS_OK;
+  if (!p) return CV_STATUS_OK;
+  /* The last block's element inline, calling nothing on the way. */
+  const Cell *s = element_cell(last_block, (uintptr_t)p);
+  if (!s) return check_elsewhere(p, kind, who);
+  if (kind_is(s, kind)) return CV_STATUS_OK;
   return refuse(p, kind, who);
 }
 
@@ -888,18 +928,12 @@ void ss_handle_hold_by(const void *holder, const void *item) {
     s->anonymous = 1;
     return;
   }
-  for (CtNat32 k = c->held; k; k = hold_at[k].also)
-    if (hold_at[k].item == (uintptr_t)item) {
-      hold_at[k].count++;
-      return;
-    }
   const CtNat32 k = hold_new((uintptr_t)holder, (uintptr_t)item);
   if (!k) { /* no room: the death searches instead */
     s->anonymous = 1;
     return;
   }
   Hold &h = hold_at[k];
-  h.count = 1;
   h.also = c->held;
   c->held = k;
   h.next = s->holders;
@@ -916,8 +950,7 @@ void ss_handle_release_by(const void *holder, const void *item) {
   if (!c) return;
   for (CtNat32 *link = &c->held; *link; link = &hold_at[*link].also) {
     const CtNat32 k = *link;
-    if (hold_at[k].item != (uintptr_t)item) continue;
-    if (--hold_at[k].count) return;
+    if (hold_other(k, (uintptr_t)holder) != (uintptr_t)item) continue;
     *link = hold_at[k].also;
     hold_unlink(s, k);
     hold_free_one(k);

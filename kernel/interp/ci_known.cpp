@@ -27,14 +27,32 @@
  * destroy reaches its children without a search of the table. */
 typedef struct CiKnownSlot {
   uintptr_t p;
-  const CiType *kind; /* the type of the call's result or variable that gave it */
-  uintptr_t owner;    /* the object it was made from (destroyed with it), or 0 */
-  uintptr_t first_child, previous_sibling, next_sibling;
-  bool dead;
+  uintptr_t kind_dead; /* the CiType of the call's result or variable that gave it; bit 0: dead */
+  uint32_t family;     /* its CiKnownFamily (1-based), or 0 when chained to nothing */
 } CiKnownSlot;
+
+/* The chain of one object that was made from another or has objects made
+ * from it: few have one, so the links live apart from the slots. */
+typedef struct CiKnownFamily {
+  uintptr_t owner; /* the object it was made from (destroyed with it), or 0 */
+  uintptr_t first_child, previous_sibling, next_sibling;
+} CiKnownFamily;
 
 static CiKnownSlot *ci_known_slots;
 static size_t ci_known_size, ci_known_count;
+static CiKnownFamily *ci_known_families;
+static uint32_t ci_known_families_size, ci_known_families_used, ci_known_families_free;
+
+static const CiType *ci_slot_kind(const CiKnownSlot *slot) {
+  return (const CiType *)(slot->kind_dead & ~(uintptr_t)1);
+}
+static bool ci_slot_flag_dead(const CiKnownSlot *slot) { return slot->kind_dead & 1; }
+static void ci_slot_set_kind(CiKnownSlot *slot, const CiType *kind) {
+  slot->kind_dead = (uintptr_t)kind | (slot->kind_dead & 1);
+}
+static void ci_slot_set_dead(CiKnownSlot *slot, bool dead) {
+  slot->kind_dead = (slot->kind_dead & ~(uintptr_t)1) | (dead ? 1 : 0);
+}
 
 static size_t ci_known_hash(uintptr_t p, size_t size) {
   return (size_t)((p >> 3) * 0x9E3779B97F4A7C15ull) & (size - 1);
@@ -48,11 +66,52 @@ static CiKnownSlot *ci_known_find(uintptr_t p) {
   }
 }
 
+/* The chain of a slot, or null when it has none. */
+static CiKnownFamily *ci_family(const CiKnownSlot *slot) {
+  return slot && slot->family ? &ci_known_families[slot->family - 1] : nullptr;
+}
+
+/* The chain of a slot, made when it has none; null when there is no room
+ * (the slot then stays out of any chain). */
+static CiKnownFamily *ci_family_make(CiKnownSlot *slot) {
+  if (slot->family) return &ci_known_families[slot->family - 1];
+  uint32_t index = ci_known_families_free;
+  if (index) {
+    ci_known_families_free = (uint32_t)ci_known_families[index - 1].next_sibling;
+  } else {
+    if (ci_known_families_used == ci_known_families_size) {
+      if (ci_known_families_size >= UINT32_MAX / 2) return nullptr;
+      const uint32_t size = ci_known_families_size ? ci_known_families_size * 2 : 64;
+      CiKnownFamily *grown = (CiKnownFamily *)mm_alloc(size * sizeof *grown);
+      if (!grown) return nullptr;
+      if (ci_known_families_used)
+        memcpy(grown, ci_known_families, ci_known_families_used * sizeof *grown);
+      mm_free(ci_known_families);
+      ci_known_families = grown;
+      ci_known_families_size = size;
+    }
+    index = ++ci_known_families_used;
+  }
+  CiKnownFamily *family = &ci_known_families[index - 1];
+  family->owner = family->first_child = family->previous_sibling = family->next_sibling = 0;
+  slot->family = index;
+  return family;
+}
+
+/* Gives a slot's chain back once it links nothing. */
+static void ci_family_drop_if_empty(CiKnownSlot *slot) {
+  CiKnownFamily *family = ci_family(slot);
+  if (!family || family->owner || family->first_child) return;
+  family->next_sibling = ci_known_families_free;
+  ci_known_families_free = slot->family;
+  slot->family = 0;
+}
+
 /* Dead: by the kernel's record when it keeps one, else by the slot's. */
 static bool ci_slot_dead(const CiKnownSlot *slot) {
   const void *p = (const void *)slot->p;
   if (ss_handle_kind(p) != SS_KIND_NONE) return false;
-  return ss_handle_dead(p) || slot->dead;
+  return ss_handle_dead(p) || ci_slot_flag_dead(slot);
 }
 
 static bool ci_known_has(uintptr_t p) {
@@ -67,11 +126,12 @@ static CiKnownSlot *ci_known_put(CiKnownSlot *slots, size_t size, uintptr_t p) {
   return &slots[i];
 }
 
-/* The slot of p, made when it is new; null when there is no room. */
+/* The slot of p, made when it is new; null when there is no room. The
+ * table is kept at most three quarters full. */
 static CiKnownSlot *ci_known_add(uintptr_t p) {
   if (!p) return nullptr;
   if (CiKnownSlot *slot = ci_known_find(p)) return slot;
-  if ((ci_known_count + 1) * 2 > ci_known_size) {
+  if ((ci_known_count + 1) * 4 > ci_known_size * 3) {
     size_t size = ci_known_size ? ci_known_size * 2 : 256;
     CiKnownSlot *slots = (CiKnownSlot *)mm_alloc(size * sizeof *slots);
     if (!slots) return nullptr; /* the pointer stays unknown: a later use is refused */
@@ -84,30 +144,45 @@ static CiKnownSlot *ci_known_add(uintptr_t p) {
   }
   ci_known_count++;
   CiKnownSlot *slot = ci_known_put(ci_known_slots, ci_known_size, p);
-  slot->kind = nullptr;
-  slot->owner = slot->first_child = slot->previous_sibling = slot->next_sibling = 0;
-  slot->dead = false;
+  slot->kind_dead = 0;
+  slot->family = 0;
   return slot;
 }
 
 /* Takes a slot out of its owner's chain of children. */
 static void ci_known_unchain(CiKnownSlot *slot) {
-  if (!slot->owner) return;
-  if (CiKnownSlot *previous = ci_known_find(slot->previous_sibling))
-    previous->next_sibling = slot->next_sibling;
-  else if (CiKnownSlot *owner = ci_known_find(slot->owner))
-    owner->first_child = slot->next_sibling;
-  if (CiKnownSlot *next = ci_known_find(slot->next_sibling))
-    next->previous_sibling = slot->previous_sibling;
-  slot->owner = slot->previous_sibling = slot->next_sibling = 0;
+  CiKnownFamily *family = ci_family(slot);
+  if (!family || !family->owner) return;
+  if (CiKnownFamily *previous = ci_family(ci_known_find(family->previous_sibling))) {
+    previous->next_sibling = family->next_sibling;
+  } else if (CiKnownSlot *owner_slot = ci_known_find(family->owner)) {
+    if (CiKnownFamily *owner = ci_family(owner_slot)) {
+      owner->first_child = family->next_sibling;
+      ci_family_drop_if_empty(owner_slot);
+    }
+  }
+  if (CiKnownFamily *next = ci_family(ci_known_find(family->next_sibling)))
+    next->previous_sibling = family->previous_sibling;
+  family->owner = family->previous_sibling = family->next_sibling = 0;
+  ci_family_drop_if_empty(slot);
 }
 
 static void ci_known_chain(CiKnownSlot *slot, uintptr_t owner_pointer) {
-  CiKnownSlot *owner = ci_known_find(owner_pointer);
-  if (!owner || owner == slot) return;
-  slot->owner = owner_pointer;
-  slot->next_sibling = owner->first_child;
-  if (CiKnownSlot *next = ci_known_find(owner->first_child)) next->previous_sibling = slot->p;
+  CiKnownSlot *owner_slot = ci_known_find(owner_pointer);
+  if (!owner_slot || owner_slot == slot) return;
+  /* Both chains are made before either is written: a chain made may move
+   * the others. */
+  if (!ci_family_make(owner_slot)) return;
+  if (!ci_family_make(slot)) {
+    ci_family_drop_if_empty(owner_slot);
+    return;
+  }
+  CiKnownFamily *owner = ci_family(owner_slot);
+  CiKnownFamily *family = ci_family(slot);
+  family->owner = owner_pointer;
+  family->next_sibling = owner->first_child;
+  if (CiKnownFamily *next = ci_family(ci_known_find(owner->first_child)))
+    next->previous_sibling = slot->p;
   owner->first_child = slot->p;
 }
 
@@ -127,21 +202,21 @@ void ci_known_handle(const void *pointer, const CiType *kind, const void *owner)
   const bool fresh = !ci_known_find((uintptr_t)pointer);
   CiKnownSlot *slot = ci_known_add((uintptr_t)pointer);
   if (!slot) return;
-  const bool reborn = fresh || ci_slot_dead(slot) || slot->dead;
+  const bool reborn = fresh || ci_slot_dead(slot) || ci_slot_flag_dead(slot);
   /* A generic pointer to an object already known keeps the object's kind. */
-  if (reborn || !slot->kind || !ci_is_generic(kind)) {
+  if (reborn || !ci_slot_kind(slot) || !ci_is_generic(kind)) {
     if (reborn) {
       ci_known_unchain(slot);
       if (owner) ci_known_chain(slot, (uintptr_t)owner);
     }
-    slot->kind = kind;
+    ci_slot_set_kind(slot, kind);
   }
-  slot->dead = false;
+  ci_slot_set_dead(slot, false);
 }
 
 const CiType *ci_known_kind(const void *pointer) {
   const CiKnownSlot *slot = ci_known_find((uintptr_t)pointer);
-  return slot && !ci_slot_dead(slot) ? slot->kind : nullptr;
+  return slot && !ci_slot_dead(slot) ? ci_slot_kind(slot) : nullptr;
 }
 
 bool ci_known_dead(const void *pointer) {
@@ -153,15 +228,19 @@ bool ci_known_dead(const void *pointer) {
 void ci_known_destroyed(const void *pointer) {
   CiKnownSlot *slot = ci_known_find((uintptr_t)pointer);
   if (!slot) return;
-  const bool was_dead = slot->dead;
-  slot->dead = true;
+  const bool was_dead = ci_slot_flag_dead(slot);
+  ci_slot_set_dead(slot, true);
   ci_known_unchain(slot);
   if (was_dead) return;
   /* What was made from it goes with it. The slot is found afresh after
    * every child: nothing is added meanwhile, so the table keeps its place,
    * but the chain's head moves as children leave it. */
-  while (CiKnownSlot *child = ci_known_find(ci_known_find((uintptr_t)pointer)->first_child))
+  for (;;) {
+    const CiKnownFamily *family = ci_family(ci_known_find((uintptr_t)pointer));
+    CiKnownSlot *child = family ? ci_known_find(family->first_child) : nullptr;
+    if (!child) break;
     ci_known_destroyed((const void *)child->p);
+  }
 }
 
 void ci_known_variable(const CiVariable *v) {
@@ -230,4 +309,7 @@ void ci_known_forget(void) {
   mm_free(ci_known_slots);
   ci_known_slots = nullptr;
   ci_known_size = ci_known_count = 0;
+  mm_free(ci_known_families);
+  ci_known_families = nullptr;
+  ci_known_families_size = ci_known_families_used = ci_known_families_free = 0;
 }

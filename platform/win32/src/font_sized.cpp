@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace w32 {
 namespace {
@@ -59,8 +62,75 @@ void metrics_of(FT_Face face, LONG x_advance, TEXTMETRICA *m) {
     m->tmDigitizedAspectX = m->tmDigitizedAspectY = 96;
 }
 
+// The advance a character's glyph is drawn with at the face's size, 0 when
+// it does not load (as Glyph gives it).
+LONG advance_of(FT_Face face, char32_t c) {
+    if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+        return 0;
+    return LONG((face->glyph->advance.x + 32) >> 6);
+}
+
+// A face that reads its file as FreeType asks, through pread on a
+// descriptor it holds: a file cut short under it reads short, which
+// FreeType refuses, and nothing is mapped that could fault. It lives only
+// while a font is measured.
+class MeasuringFace {
+public:
+    MeasuringFace(FT_Library library, const FontStyleEntry &style) {
+        fd_ = open(style.path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+            return;
+        stream_.size = static_cast<unsigned long>(st.st_size);
+        stream_.descriptor.value = fd_;
+        stream_.read = &MeasuringFace::read;
+        stream_.close = &MeasuringFace::close;
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = &stream_;
+        if (FT_Open_Face(library, &args, style.faceIndex, &face_) != 0)
+            face_ = nullptr;
+    }
+    ~MeasuringFace() {
+        if (face_)
+            FT_Done_Face(face_);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    MeasuringFace(const MeasuringFace &) = delete;
+    MeasuringFace &operator=(const MeasuringFace &) = delete;
+    FT_Face face() const { return face_; }
+
+private:
+    static unsigned long read(FT_Stream stream, unsigned long offset, unsigned char *buffer, unsigned long count) {
+        if (count == 0) // a seek: refused past the end
+            return offset > stream->size ? 1 : 0;
+        if (offset >= stream->size)
+            return 0;
+        count = std::min(count, stream->size - offset);
+        unsigned long done = 0;
+        while (done < count) {
+            const ssize_t got = pread(int(stream->descriptor.value), buffer + done, count - done, off_t(offset + done));
+            if (got <= 0)
+                break;
+            done += static_cast<unsigned long>(got);
+        }
+        return done;
+    }
+    static void close(FT_Stream) {} // the descriptor is closed with the face's holder
+
+    int fd_ = -1;
+    FT_StreamRec stream_{};
+    FT_Face face_ = nullptr;
+};
+
 } // namespace
 
+// A font is measured from its face as the catalogue already holds it, or
+// else from the file read as the measuring asks; the file is copied whole
+// only when a glyph of the style is first drawn (Face), so a context that
+// asks only for metrics (a window sized to its text before anything is
+// written) holds no copy of the file.
 SizedFont &FontCatalogue::Sized(const LOGFONTA &lf) {
     for (const auto &s : sized_)
         if (std::memcmp(&s->logFont, &lf, sizeof lf) == 0)
@@ -71,7 +141,11 @@ SizedFont &FontCatalogue::Sized(const LOGFONTA &lf) {
     SizedFont &s = *made;
     s.logFont = lf;
     s.index = resolve(*this, lf);
-    FT_Face face = Face(s.index);
+    const bool opened = s.index >= 0 && size_t(s.index) < faces_.size() && faces_[size_t(s.index)];
+    std::unique_ptr<MeasuringFace> measuring;
+    if (!opened && s.index >= 0 && size_t(s.index) < styles_.size() && library_)
+        measuring = std::make_unique<MeasuringFace>(library_, styles_[size_t(s.index)]);
+    FT_Face face = opened ? Face(s.index) : measuring ? measuring->face() : nullptr;
     if (face) {
         s.em = em_of(face, lf);
         if (FT_Set_Pixel_Sizes(face, 0, FT_UInt(s.em)) != 0)
@@ -82,7 +156,7 @@ SizedFont &FontCatalogue::Sized(const LOGFONTA &lf) {
     if (face && FT_Get_Char_Index(face, kReplacementCharacter) != 0)
         s.replacement = kReplacementCharacter;
     sized_.push_back(std::move(made));
-    metrics_of(face, face ? Glyph(s, 'x').advance : 8, &s.metrics);
+    metrics_of(face, face ? advance_of(face, 'x') : 8, &s.metrics);
     return s;
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -289,6 +291,58 @@ TEST(FontEnumeration, AFontFileChangedUnderAChosenFontKeepsTheFontWhole) {
         SelectObject(dc, old);
         DeleteObject(font);
         DeleteDC(dc);
+    }
+}
+
+size_t HeapInUse() {
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// A font only measured (a window sized to its text before anything is
+// written in it) keeps no copy of its file; measured before or after a
+// glyph of it was drawn, at several sizes, it reports the same metrics.
+TEST(FontEnumeration, AFontOnlyMeasuredHoldsNoCopyOfItsFileAndMeasuresAsWhenDrawn) {
+    const auto original = ReadFile(fonttest::DejaVuSansPath());
+    ASSERT_GT(original.size(), 100000u);
+    const std::string dir = fonttest::ScratchFolder("measured");
+    std::filesystem::copy_file(fonttest::DejaVuSansPath(), dir + "/Measured.ttf");
+    fonttest::ScopedFontFolder folder(dir);
+    const LONG heights[] = {-32, -13, 16, -7, 40};
+    const MAT2 identity = {{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+    for (LONG height : heights) {
+        SCOPED_TRACE(height);
+        LOGFONTA lf{};
+        lf.lfHeight = height;
+        std::strncpy(lf.lfFaceName, "DejaVu Sans", LF_FACESIZE - 1);
+        HFONT font = CreateFontIndirectA(&lf);
+
+        HDC measured = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+        ASSERT_NE(measured, nullptr);
+        HGDIOBJ old = SelectObject(measured, font);
+        TEXTMETRICA first{};
+        const size_t before = HeapInUse();
+        ASSERT_TRUE(GetTextMetricsA(measured, &first));
+        const size_t held = HeapInUse() - before;
+        EXPECT_LT(held, original.size() / 4) << "bytes kept by measuring: " << held;
+
+        // Another context draws a glyph first, so its face is open when
+        // the font is measured.
+        HDC drawn = CreateICA("DISPLAY", nullptr, nullptr, nullptr);
+        HGDIOBJ was = SelectObject(drawn, font);
+        GLYPHMETRICS gm;
+        ASSERT_NE(GetGlyphOutlineA(drawn, 'A', GGO_NATIVE, &gm, 0, nullptr, &identity), GDI_ERROR);
+        TEXTMETRICA second{};
+        ASSERT_TRUE(GetTextMetricsA(drawn, &second));
+        EXPECT_EQ(std::memcmp(&first, &second, sizeof first), 0);
+        EXPECT_GT(first.tmAscent, 0);
+        EXPECT_GT(first.tmAveCharWidth, 0);
+
+        SelectObject(drawn, was);
+        DeleteDC(drawn);
+        SelectObject(measured, old);
+        DeleteDC(measured);
+        DeleteObject(font);
     }
 }
 
