@@ -12,6 +12,7 @@
 
 #include "KestrelViewFixture.h"
 #include "app/scene/VKestrelView.h"
+#include "filter/framework/GroupContents.h"
 #include "model/text/VAlignedText.h"
 #include "model/text/VCurveData.h"
 #include "qd3d.h"
@@ -21,31 +22,17 @@ namespace {
 // The transforms of each placed group of a built text, in order.
 std::vector<std::vector<TQ3Matrix4x4>> PlacedTransforms(const VAlignedText& text) {
     std::vector<std::vector<TQ3Matrix4x4>> placed;
-    const auto members = [](TQ3Object group) {
-        std::vector<TQ3Object> out;
-        TQ3GroupPosition at = nullptr;
-        Q3Group_GetFirstPosition(group, &at);
-        while (at != nullptr) {
-            TQ3Object object = nullptr;
-            Q3Group_GetPositionObject(group, at, &object);
-            out.push_back(object);
-            Q3Group_GetNextPosition(group, &at);
+    const GroupMembers groups(text.GetQ3Object());
+    for (std::size_t g = 0; g < groups.size(); g++) {
+        if (!Q3Object_IsType(groups[g], kQ3ShapeTypeGroup)) continue;
+        std::vector<TQ3Matrix4x4>& transforms = placed.emplace_back();
+        const GroupMembers parts(groups[g]);
+        for (std::size_t k = 0; k < parts.size(); k++) {
+            if (!Q3Object_IsType(parts[k], kQ3ShapeTypeTransform)) continue;
+            TQ3Matrix4x4 m;
+            EXPECT_EQ(Q3Transform_GetMatrix(parts[k], &m), kQ3Success);
+            transforms.push_back(m);
         }
-        return out;
-    };
-    for (TQ3Object member : members(text.GetQ3Object())) {
-        if (Q3Object_IsType(member, kQ3ShapeTypeGroup)) {
-            std::vector<TQ3Matrix4x4>& transforms = placed.emplace_back();
-            for (TQ3Object part : members(member)) {
-                if (Q3Object_IsType(part, kQ3ShapeTypeTransform)) {
-                    TQ3Matrix4x4 m;
-                    EXPECT_EQ(Q3Transform_GetMatrix(part, &m), kQ3Success);
-                    transforms.push_back(m);
-                }
-                Q3Object_Dispose(part);
-            }
-        }
-        Q3Object_Dispose(member);
     }
     return placed;
 }
