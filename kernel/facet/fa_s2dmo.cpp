@@ -55,6 +55,13 @@ CtSegment last_of(CtSegmentLoop loop) {
   return s;
 }
 
+/* Whether the vertex e (after d) on the ray from p is p itself or one
+ * of p's neighbours: the side to it is already there, and joining p to it
+ * would cut nothing but a ring of p's own points off the loop. */
+bool own_corner(CtSegment p, CtSegment d, CtSegment e) {
+  return e == p || e->data == p->data || d == p || e->next == p;
+}
+
 /* P must see w from inside its corner (a, w, b). */
 bool tie_passes(CtSegment p, CtSegment a, CtSegment w, CtSegment b) {
   if (fa_right_of(a, w, b)) return fa_left_of_edge(p, a, w) || fa_left_of_edge(p, w, b);
@@ -326,7 +333,7 @@ FaRayHit fa_ray_hit(CtSegment p, CtSegmentLoop loop_of_p, CtSegmentLoop list, Ct
           best = o;
           hit = {q, d, nullptr, CV_FALSE, CV_TRUE, (s - at(d, j)) / (at(e, j) - at(d, j))};
         }
-      } else if (e != p && e->data != p->data) {
+      } else if (!own_corner(p, d, e)) {
         CtDouble x = at(e, k);
         if (eq(x, o) || eq(x, best) || between(x, o, best, dir)) {
           if ((loop_of_p->flags & FA_LOOP_HOLE) && q != loop_of_p && !(q->flags & FA_LOOP_HOLE) &&
@@ -720,7 +727,7 @@ int indexed_offer(CtSegment p, CtSegmentLoop loop_of_p, CtInt32 dir, Offer *out)
       } else if (crosses && through && !on_line(d) && far_side) {
         return false;
       }
-    } else if (e != p && e->data != p->data) {
+    } else if (!own_corner(p, d, e)) {
       const CtDouble x = at(e, k);
       if (eq(x, o) || between(x, o, dir ? kFar : -kFar, dir)) {
         if ((loop_of_p->flags & FA_LOOP_HOLE) && q != loop_of_p && !(q->flags & FA_LOOP_HOLE) &&

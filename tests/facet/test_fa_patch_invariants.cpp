@@ -15,6 +15,7 @@
 
 #include <clipper.hpp>
 
+#include "cv_geops.h"
 #include "patch_facets.h"
 
 namespace {
@@ -745,6 +746,52 @@ TEST_F(TrimmedSheet, RandomTouchingRectanglesKeepTheirArea) {
   EXPECT_GT(faceted, 25);
   EXPECT_GT(shared, 20);
   EXPECT_GT(along_drawn, 20);
+}
+
+// Loops whose points settle a hair apart (the jitter of points given on a
+// lattice, on other loops' sides, or around a centre): a region of a cell
+// may then hold two points at one place, one after the other, on the line
+// along which it is split into monotone pieces. The faceting gives back
+// each segment it made once, so the segments made after it are distinct:
+// each keeps the point it was given.
+TEST_F(TrimmedSheet, PointsSettledAHairApartLeaveTheSegmentPoolSound) {
+  const std::vector<Ring> rings = {
+      {{0.5624999971944864, 0.56249999733184364}, {0, 0.5625}, {0, 0.1875}, {0.5625, 0.1875}},
+      {{0.40625000167563002, 0.025120238853152441},
+       {0.21874999825907432, 0.025120235225990106},
+       {0.12500000174412867, 0.18749999985001509},
+       {0.21875000000000006, 0.34987976320958225},
+       {0.40625000060759203, 0.34987976167768042},
+       {0.5, 0.1875}},
+      {{0, 0.5625}, {0, 0.5625}, {5.6703618342349291e-10, 0.18750000274847634}},
+      {{0.37499999984019433, 0.50000000193880523},
+       {0.2808724504646834, 0.69545787061700748},
+       {0.069369766510921416, 0.74373197804545588},
+       {-0.10024221697560476, 0.60847093477938952},
+       {-0.10024221697560479, 0.39152906522061048},
+       {0.069369768714735811, 0.25626801998793958},
+       {0.28087245150756085, 0.3045421322558548}},
+      {{0.31249999841058046, 0.87499999797689065},
+       {0.15625000000000003, 1.1456329386826369},
+       {-0.15624999959925343, 1.1456329373687766},
+       {-0.31249999900686093, 0.87499999915214888},
+       {-0.15624999707687359, 0.60436706278024155},
+       {0.15625000138022896, 0.60436706430810372}}};
+  CtPrim p = sheet(rings);
+  ASSERT_EQ(CvPrimitiveCreateFacets(p, nullptr), 0u);
+  ASSERT_NE(facets_of(p), nullptr);
+  // Enough segments to go round every block the pool ever held.
+  constexpr int kMade = 20000;
+  std::vector<CtSegment> made;
+  for (int i = 0; i < kMade; i++) {
+    const CtDouble uv[2] = {i * 0.5, -i * 0.25};
+    made.push_back(CvSegmentCreate(uv, nullptr, nullptr));
+    ASSERT_NE(made.back(), nullptr);
+  }
+  int moved = 0;
+  for (int i = 0; i < kMade; i++) moved += made[i]->u != i * 0.5 || made[i]->v != -i * 0.25;
+  for (CtSegment s : made) CvSegmentDestroy(s, nullptr);
+  EXPECT_EQ(moved, 0) << "segments handed out twice";
 }
 
 // ---- outlines inside the sheet, slanted or turned, with holes across them
