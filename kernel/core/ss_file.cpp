@@ -95,10 +95,13 @@ FILE *ss_file_open(CtString name, CtFileType type) {
     return nullptr;
   }
   /* An open of a FIFO waits for the other end: a signal cuts it short,
-   * and an interrupt fails it (the poll posts the interrupt). */
+   * and an interrupt fails it (the poll posts the interrupt). An interrupt
+   * that came before the wait began cuts nothing short, so it is asked
+   * for first. */
   FILE *file = nullptr;
-  bool interrupted = false;
-  while (name && !(file = fopen(name, modes[kind])) && errno == EINTR)
+  struct stat st;
+  bool interrupted = name && stat(name, &st) == 0 && S_ISFIFO(st.st_mode) && ss_interrupt_poll();
+  while (name && !interrupted && !(file = fopen(name, modes[kind])) && errno == EINTR)
     if (ss_interrupt_poll()) {
       interrupted = true;
       break;
