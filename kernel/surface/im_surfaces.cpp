@@ -4,6 +4,8 @@
  * D(u) = cos(2 pi u) U + sin(2 pi u) V is the radial direction at turn u,
  * E(u) = -sin(2 pi u) U + cos(2 pi u) V its derivative direction. */
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "im_vars.h"
 
@@ -11,6 +13,32 @@ namespace {
 
 constexpr CtDouble kPi = 3.141592653589793;
 constexpr CtDouble kTwoPi = 6.283185307179586;
+
+/* The sine and cosine of the angles last asked for, found by the angle's
+ * bits: a faceting evaluates a surface along the few parameter lines its
+ * cells share (the sides of neighbours, the middles a split makes again),
+ * and the point, normal and derivatives at one place ask for the same
+ * angles. An entry holds the angle's exact bits, so a hit gives what the
+ * library gives. */
+struct Turn {
+  std::uint64_t bits = 0; /* +0: sine +0, cosine 1 */
+  CtDouble s = 0, c = 1;
+};
+constexpr int kTurnBits = 9;
+Turn g_turns[1 << kTurnBits];
+
+void sin_cos(CtDouble angle, CtDouble *s, CtDouble *c) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &angle, sizeof bits);
+  Turn &t = g_turns[(bits * 0x9e3779b97f4a7c15ull) >> (64 - kTurnBits)];
+  if (t.bits != bits) {
+    t.bits = bits;
+    t.s = std::sin(angle);
+    t.c = std::cos(angle);
+  }
+  *s = t.s;
+  *c = t.c;
+}
 
 struct Vec {
   CtDouble x, y, z;
@@ -32,7 +60,8 @@ struct Local {
   Local(CtPointer data, CtDouble u) : in(static_cast<const ImInstance *>(data)) {
     o = load(in->o);
     w = load(in->w);
-    CtDouble c = std::cos(kTwoPi * u), s = std::sin(kTwoPi * u);
+    CtDouble c, s;
+    sin_cos(kTwoPi * u, &s, &c);
     Vec uu = load(in->u), vv = load(in->v);
     d = c * uu + s * vv;
     e = (-s) * uu + c * vv;
@@ -48,19 +77,23 @@ void normal_out(const ImInstance *in, Vec n, CtDouble out[3]) {
 /* ---- Sphere: v is a latitude in half turns, v = 0 the pole opposite W ---- */
 CtStatus sphere_point(CtPointer data, const CtDouble uv[2], CtDouble p[3]) {
   Local l(data, uv[0]);
-  CtDouble r = l.in->param[0];
-  store(l.o + (r * std::sin(kPi * uv[1])) * l.d + (-r * std::cos(kPi * uv[1])) * l.w, p);
+  CtDouble r = l.in->param[0], s, c;
+  sin_cos(kPi * uv[1], &s, &c);
+  store(l.o + (r * s) * l.d + (-r * c) * l.w, p);
   return 0;
 }
 CtStatus sphere_normal(CtPointer data, const CtDouble uv[2], CtDouble n[3]) {
   Local l(data, uv[0]);
-  normal_out(l.in, std::sin(kPi * uv[1]) * l.d + (-std::cos(kPi * uv[1])) * l.w, n);
+  CtDouble s, c;
+  sin_cos(kPi * uv[1], &s, &c);
+  normal_out(l.in, s * l.d + (-c) * l.w, n);
   return 0;
 }
 CtStatus sphere_derivs(CtPointer data, const CtDouble uv[2], CtDouble p[3], CtDouble pu[3],
                        CtDouble pv[3]) {
   Local l(data, uv[0]);
-  CtDouble r = l.in->param[0], s = std::sin(kPi * uv[1]), c = std::cos(kPi * uv[1]);
+  CtDouble r = l.in->param[0], s, c;
+  sin_cos(kPi * uv[1], &s, &c);
   store(l.o + (r * s) * l.d + (-r * c) * l.w, p);
   store((kTwoPi * r * s) * l.e, pu);
   store(kPi * ((r * c) * l.d + (r * s) * l.w), pv);
@@ -114,13 +147,16 @@ CtStatus cone_derivs(CtPointer data, const CtDouble uv[2], CtDouble p[3], CtDoub
 CtStatus torus_point(CtPointer data, const CtDouble uv[2], CtDouble p[3]) {
   Local l(data, uv[0]);
   CtDouble a = l.in->param[0], b = l.in->param[1];
-  CtDouble c = std::cos(kTwoPi * uv[1]), s = std::sin(kTwoPi * uv[1]);
+  CtDouble c, s;
+  sin_cos(kTwoPi * uv[1], &s, &c);
   store(l.o + (b + a * c) * l.d + (a * s) * l.w, p);
   return 0;
 }
 CtStatus torus_normal(CtPointer data, const CtDouble uv[2], CtDouble n[3]) {
   Local l(data, uv[0]);
-  normal_out(l.in, std::cos(kTwoPi * uv[1]) * l.d + std::sin(kTwoPi * uv[1]) * l.w, n);
+  CtDouble c, s;
+  sin_cos(kTwoPi * uv[1], &s, &c);
+  normal_out(l.in, c * l.d + s * l.w, n);
   return 0;
 }
 /* The helix is the torus climbing h along W per turn of u. */
@@ -129,7 +165,8 @@ CtStatus tube_derivs(CtPointer data, const CtDouble uv[2], CtDouble p[3], CtDoub
                      CtDouble pv[3]) {
   Local l(data, uv[0]);
   CtDouble a = l.in->param[0], b = l.in->param[1], h = Helix ? l.in->param[2] : 0.0;
-  CtDouble c = std::cos(kTwoPi * uv[1]), s = std::sin(kTwoPi * uv[1]);
+  CtDouble c, s;
+  sin_cos(kTwoPi * uv[1], &s, &c);
   store(l.o + (b + a * c) * l.d + (a * s + h * uv[0]) * l.w, p);
   store((kTwoPi * (b + a * c)) * l.e + h * l.w, pu);
   store(kTwoPi * ((-a * s) * l.d + (a * c) * l.w), pv);
@@ -138,7 +175,8 @@ CtStatus tube_derivs(CtPointer data, const CtDouble uv[2], CtDouble p[3], CtDoub
 CtStatus helix_point(CtPointer data, const CtDouble uv[2], CtDouble p[3]) {
   Local l(data, uv[0]);
   CtDouble a = l.in->param[0], b = l.in->param[1], h = l.in->param[2];
-  CtDouble c = std::cos(kTwoPi * uv[1]), s = std::sin(kTwoPi * uv[1]);
+  CtDouble c, s;
+  sin_cos(kTwoPi * uv[1], &s, &c);
   store(l.o + (b + a * c) * l.d + (a * s + h * uv[0]) * l.w, p);
   return 0;
 }
