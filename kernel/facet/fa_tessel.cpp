@@ -10,6 +10,7 @@
 #include "fa_tessel.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,6 +44,10 @@ void surface_point(FaSurface *r, const CtDouble uv[2], CtDouble out[3]) {
   out[1] = o.y;
   out[2] = o.z;
 }
+
+/* The larger of a and b, or a where b is no number (as std::fmax, for an
+ * a that is a number), without the library call. */
+CtDouble larger(CtDouble a, CtDouble b) { return b > a ? b : a; }
 
 CtDouble dist2(const CtDouble a[3], const CtDouble b[3]) {
   CtDouble s = 0;
@@ -100,8 +105,13 @@ CtDouble from_even(const FaSurface *r, int k, CtDouble s) {
 /* Where the chord of the surface's side at w (the other parameter) from
  * lo to hi in direction k has its middle, as the log-odds x of the
  * fraction of [lo, hi]: the surface point there is as far from either
- * end. False for a side that is one point. */
-bool chord_middle(FaSurface *r, int k, CtDouble w, CtDouble lo, CtDouble hi, CtDouble *x) {
+ * end. False for a side that is one point. With near above 0, the search
+ * stops once it has the middle within near of the half way (log-odds 0),
+ * x then lying there too, and says so in *settled; a caller that needs no
+ * more than that is spared the rest of the search. */
+bool chord_middle(FaSurface *r, int k, CtDouble w, CtDouble lo, CtDouble hi, CtDouble *x,
+                  CtDouble near = 0, bool *settled = nullptr) {
+  if (settled) *settled = false;
   CtDouble uv[2], a[3], b[3];
   uv[1 - k] = w;
   uv[k] = lo;
@@ -118,6 +128,10 @@ bool chord_middle(FaSurface *r, int k, CtDouble w, CtDouble lo, CtDouble hi, CtD
     uv[k] = m < 0 ? lo + (hi - lo) / (1 + std::exp(-m)) : hi - (hi - lo) / (1 + std::exp(m));
     surface_point(r, uv, p);
     (dist2(p, a) < dist2(p, b) ? x0 : x1) = m;
+    if (near > 0 && x0 >= -near && x1 <= near) {
+      *settled = true;
+      break;
+    }
   }
   *x = 0.5 * (x0 + x1);
   return true;
@@ -386,7 +400,7 @@ CtBoolean measure_edges(FaSurface *r, FaSurfaceVertex *const c[4], CtDouble x, D
   auto edge = [&](int i) {
     if (m->flagged & (1 << i)) return;
     const CtDouble d = f(r, c[i], c[(i + 1) & 3], i);
-    m->worst[i & 1] = std::fmax(m->worst[i & 1], d);
+    m->worst[i & 1] = larger(m->worst[i & 1], d);
     if (d >= x) {
       m->flagged |= static_cast<CtNat8>(1 << i);
       m->result |= static_cast<CtNat8>(1 << i);
@@ -710,8 +724,31 @@ bool has_area(CtInt32 n, CtPointer *data) {
  * surface has crowded onto a curve (heavy opposite corners pull most of a
  * rational patch onto the line between them) makes such facets beside
  * ones that cover the surface. */
+constexpr CtDouble kFloatRounding = 1.0 / (1 << 23);
+
+/* Whether the polygon kept is surely wider than thinner_than_floats asks:
+ * its half perimeter is at most half the root of n times its sides'
+ * squares summed, so an area that passes the test against that bound
+ * with twice the margin passes it for every rounding of the sides' roots.
+ * Most facets are found so without a root per side. */
+bool surely_wider_than_floats() {
+  CtDouble normal[3] = {0, 0, 0}, sides2 = 0, scale = 1;
+  const size_t n = g_kept.size();
+  for (size_t k = 0; k < n; k++) {
+    const CtDouble *p = g_kept[k]->point, *q = g_kept[(k + 1) % n]->point;
+    normal[0] += (p[1] - q[1]) * (p[2] + q[2]);
+    normal[1] += (p[2] - q[2]) * (p[0] + q[0]);
+    normal[2] += (p[0] - q[0]) * (p[1] + q[1]);
+    sides2 += dist2(p, q);
+    for (int a = 0; a < 3; a++) scale = larger(scale, std::fabs(p[a]) + 1);
+  }
+  const CtDouble area2 = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
+  const CtDouble width = 2 * kFloatRounding * scale;
+  return area2 > width * width * static_cast<CtDouble>(n) * sides2;
+}
+
 bool thinner_than_floats() {
-  constexpr CtDouble kFloatRounding = 1.0 / (1 << 23);
+  if (surely_wider_than_floats()) return false;
   CtDouble normal[3] = {0, 0, 0}, half_perimeter = 0, scale = 1;
   const size_t n = g_kept.size();
   for (size_t k = 0; k < n; k++) {
@@ -915,7 +952,12 @@ CtNat8 decide_cell(FaQuadCell *cell, FaSurface *r, FaSurfaceVertex *c[4]);
 
 /* Whether there is a parameter strictly between a and b. */
 bool room_between(CtDouble a, CtDouble b) {
-  return std::fabs(a - b) > 0 && std::nextafter(std::fmin(a, b), std::fmax(a, b)) < std::fmax(a, b);
+  /* Sides more than a few units of the last place of the larger apart
+   * (and further apart than the smallest normal number, below which the
+   * units are fixed) have room at once. */
+  const CtDouble d = std::fabs(a - b);
+  if (d > 0x1p-50 * (std::fabs(a) + std::fabs(b)) && d > DBL_MIN) return true;
+  return d > 0 && std::nextafter(std::fmin(a, b), std::fmax(a, b)) < std::fmax(a, b);
 }
 
 } // namespace
@@ -1069,15 +1111,29 @@ void find_spacing(FaSurface *r) {
    * cover tells apart (fa_cover_parameter). */
   const CtDouble kCrowded = std::log(1e6);
   const CtNat32 skip[2] = {FA_SURF_U_CLOSED, FA_SURF_V_CLOSED};
+  /* Sides whose middles both lie within half a unit of log-odds of the
+   * half way leave the direction as it is, whatever their exact places:
+   * neither crowds, and they lie within a unit of each other. */
+  constexpr CtDouble kSettled = 0.5;
   forget_split_odds();
   for (int k = 0; k < 2; k++) {
     if (r->flags & skip[k]) continue;
     CtDouble x[2];
+    bool settled[2] = {false, false};
     int n = 0;
     for (int side = 0; side < 2; side++)
-      if (chord_middle(r, k, r->uv[2 * (1 - k) + side], r->uv[2 * k], r->uv[2 * k + 1], &x[n])) n++;
+      if (chord_middle(r, k, r->uv[2 * (1 - k) + side], r->uv[2 * k], r->uv[2 * k + 1], &x[n],
+                       kSettled, &settled[n]))
+        n++;
     if (r->flags & FA_SURF_FAILED) return;
-    if (!n) continue;
+    if (!n || (settled[0] && (n == 1 || settled[1]))) continue;
+    if (settled[0] || settled[1]) { /* the other side is not: both are found exactly */
+      n = 0;
+      for (int side = 0; side < 2; side++)
+        if (chord_middle(r, k, r->uv[2 * (1 - k) + side], r->uv[2 * k], r->uv[2 * k + 1], &x[n]))
+          n++;
+      if (r->flags & FA_SURF_FAILED) return;
+    }
     /* Both sides crowd alike (as weights of product form make them), or
      * the one side that is not a point does. */
     const CtDouble most = n == 2 ? std::fmax(std::fabs(x[0]), std::fabs(x[1])) : std::fabs(x[0]);
