@@ -32,6 +32,12 @@ CtStatus CvPrimitiveDestroy(CtPrim prim) {
   /* A frame's own temporary primitives come and go while it runs. */
   if (!(prim->flags & CV_PRIM_FLAG_TEMPORARY))
     if (CtStatus s = ss_handle_may_destroy(prim, SS_KIND_PRIM, "CvPrimitiveDestroy")) return s;
+  return pg_prim_destroy_own(prim);
+}
+
+CtStatus pg_prim_destroy_own(CtPrim prim) {
+  if (!prim) return 0;
+  if (!pg_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (prim->flags & CV_PRIM_FLAG_PROTECTED) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, PG_MSG_PROTECTED, PG_MODULE_ID);
     ss_diag_arg_pointer(prim);
