@@ -21,6 +21,7 @@
 #include "sr_setup.h"
 #include "core/ss_flist.h"
 #include "core/ss_handle.h"
+#include "core/xf_apply.h"
 #include "core/xf_prim.h"
 
 CtStatus sr_poll_interrupt(void) {
@@ -47,7 +48,12 @@ static void sr_bucket_one(CtPrim prim, CtInt32 lowest_row, bool consume) {
   std::memcpy(&b, d.value.ptr, sizeof b);
   if (CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_TRANSFORM) {
     CtBounds t = b;
-    s->bounds_transform(&t, &b, xf_prim_transform(prim));
+    /* The primitive holds its transform: the kernel's own bounds mapping
+     * needs no look at the transform's record. */
+    if (s->bounds_transform == (SrBoundsTransform)CvTransformBounds)
+      xf_own_bounds(&t, &b, xf_prim_transform(prim));
+    else
+      s->bounds_transform(&t, &b, xf_prim_transform(prim));
     b = t;
   }
   CtInt32 rect[4];

@@ -511,6 +511,15 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
   CtNat32 x = 0, y = 0;
   CtDouble aspect = 0;
   CtColour c{0, 0, 0};
+  // A link property set through the generic setter, naming h.
+  auto set_link = [](CtPrim prim, CtProp prop, void *h) {
+    void *named = h;
+    CtData v;
+    CvDataSetGenericPtr(&v, &named);
+    return CvPrimitiveSetProperty(prim, prop, &v);
+  };
+  const CtMaterial material_before = CvPrimitiveGetMaterial(live_prim);
+  const CtShader texspace_before = CvPrimitiveGetTextureSpace(live_prim);
   const Row rows[] = {
       {"primitive",
        [&]() -> void * {
@@ -560,7 +569,9 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
         {"SetColour", [&](void *h) { return CvShaderSetColour((CtShader)h, c) != 0; }},
         {"Copy", [](void *h) { return CvShaderCopy((CtShader)h) == nullptr; }},
         {"a material's slot",
-         [&](void *h) { return CvMaterialSetShader(live_material, (CtShader)h) != 0; }}}},
+         [&](void *h) { return CvMaterialSetShader(live_material, (CtShader)h) != 0; }},
+        {"a primitive's texture-space property",
+         [&](void *h) { return set_link(live_prim, CV_PROP_PRIM_TEXSPACE, h) != 0; }}}},
       {"material",
        [&]() -> void * {
          CtMaterial mat = CvMaterialCreate();
@@ -571,7 +582,9 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
         {"GetAverageColour",
          [&](void *h) { return CvMaterialGetAverageColour((CtMaterial)h, &c) != 0; }},
         {"SetColour", [&](void *h) { return CvMaterialSetColour((CtMaterial)h, c) != 0; }},
-        {"Copy", [](void *h) { return CvMaterialCopy((CtMaterial)h) == nullptr; }}}},
+        {"Copy", [](void *h) { return CvMaterialCopy((CtMaterial)h) == nullptr; }},
+        {"a primitive's material property",
+         [&](void *h) { return set_link(live_prim, CV_PROP_PRIM_MATERIAL, h) != 0; }}}},
       {"transform",
        [&]() -> void * {
          CtTransform t = CvTransformCreate();
@@ -585,7 +598,9 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
         {"Scale", [](void *h) { return CvTransformScale((CtTransform)h, 2, 2, 2) != 0; }},
         {"Concatenate",
          [](void *h) { return CvTransformConcatenate((CtTransform)h, nullptr) != 0; }},
-        {"Copy", [](void *h) { return CvTransformCopy((CtTransform)h) == nullptr; }}}},
+        {"Copy", [](void *h) { return CvTransformCopy((CtTransform)h) == nullptr; }},
+        {"a primitive's transform property",
+         [&](void *h) { return set_link(live_prim, CV_PROP_PRIM_TRANSFORM, h) != 0; }}}},
       {"view",
        [&]() -> void * {
          CtView v = CvViewCreate();
@@ -632,6 +647,9 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
   // The live objects the calls were refused for are as they were.
   EXPECT_EQ(CvViewGetResolution(live_view, &x, &y, &aspect), 0u);
   EXPECT_NE(CvPrimitiveGetContents(live_prim), nullptr);
+  EXPECT_EQ(CvPrimitiveGetMaterial(live_prim), material_before);
+  EXPECT_EQ(CvPrimitiveGetTextureSpace(live_prim), texspace_before);
+  EXPECT_EQ(CvPrimitiveGetTransform(live_prim), nullptr);
   EXPECT_EQ(CvMaterialDestroy(live_material), 0u);
   EXPECT_EQ(CvViewDestroy(live_view), 0u);
 }
