@@ -488,6 +488,37 @@ TEST_F(HandleLife, RingsOfTheirOwnChangeInAFrameAndTheSceneListDoesNot) {
 
 } // namespace
 
+// The world copy carries no transform on, and names the source's material
+// and texture space as a holder of its own: a material destroyed while the
+// copy lives leaves the copy reading the default, as the source does.
+TEST_F(HandleLife, AWorldCopyHoldsTheSourcesLinksButNoTransform) {
+  CtPrim p = triangle(kCorner, CtColour{1, 0, 0});
+  CtMaterial m = CvMaterialCreate();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(CvPrimitiveSetMaterial(p, m), 0u);
+  CtTransform t = CvTransformCreate();
+  const CtDoubleVector v = {1, 2, 3};
+  ASSERT_EQ(CvTransformTranslate(t, &v), 0u);
+  CvPrimitiveSetTransform(p, t);
+  CvTransformDestroy(t);
+  CtPref list = CvPrimitiveExpand(p, nullptr, 0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->next, list);
+  CtPrim c = (CtPrim)list->item;
+  ASSERT_NE(c, p);
+  EXPECT_EQ(CvPrimitiveGetTransform(c), nullptr);
+  EXPECT_EQ(CvPrimitiveGetTransform(p), t);
+  EXPECT_EQ(CvPrimitiveGetMaterial(c), m);
+  EXPECT_EQ(CvPrimitiveGetTextureSpace(c), CvPrimitiveGetTextureSpace(p));
+  ASSERT_EQ(CvMaterialDestroy(m), 0u);
+  EXPECT_NE(CvPrimitiveGetMaterial(p), m);
+  EXPECT_EQ(CvPrimitiveGetMaterial(c), CvPrimitiveGetMaterial(p));
+  // The copy goes with its list; the source keeps its transform.
+  EXPECT_EQ(CvPrimitiveReferenceRelease(list), 0u);
+  EXPECT_EQ(CvPrimitiveGetTransform(p), t);
+  EXPECT_EQ(CvPrimitiveDestroy(p), 0u);
+}
+
 // Each row names one kind of handle and the getters and setters that take
 // it. Every call is made once with a destroyed object of the kind and once
 // with a live object of another kind: each answers its failure value (a
