@@ -272,10 +272,16 @@ TQ3Status q3_finish_primitive(Q3RendererPrivate *record, TQ3ViewObject view, CtP
   }
   CvPrimitiveSetMaterial(prim, material);
   if (style->transform) CvPrimitiveSetTransform(prim, style->transform);
-  /* Two-sided unless the back faces are to be removed. */
-  CvPrimitiveSetSidedness(prim, style->backfacing != kQ3BackfacingStyleRemove);
-  CvPrimitiveSetShadowReceive(prim, style->receive_shadows == kQ3True);
-  CvPrimitiveSetShadowCast(prim, style->cast_shadows == kQ3True);
+  /* Two-sided unless the back faces are to be removed. A flag the new
+   * primitive already has as wanted is not set again. */
+  const CtPrimFlag flags = CvPrimitiveGetFlags(prim);
+  const bool sided = style->backfacing != kQ3BackfacingStyleRemove;
+  const bool receives = style->receive_shadows == kQ3True;
+  const bool casts = style->cast_shadows == kQ3True;
+  if (((flags & CV_PRIM_FLAG_SIDED) != 0) != sided) CvPrimitiveSetSidedness(prim, sided);
+  if (((flags & CV_PRIM_FLAG_NO_SHADOW_RECEIVE) == 0) != receives)
+    CvPrimitiveSetShadowReceive(prim, receives);
+  if (((flags & CV_PRIM_FLAG_NO_SHADOW_CAST) == 0) != casts) CvPrimitiveSetShadowCast(prim, casts);
   CtPref node = CvPrimitiveReferenceCreate(prim);
   if (!node) {
     /* The material stays on the pass's list. */
@@ -295,13 +301,9 @@ void q3_material_release(Q3MaterialState *materials) {
   q3_scope_close(materials);
   /* Every primitive goes before the materials, the pass's own, so that
    * nothing holds a material when it is destroyed; a primitive lets its
-   * transform go itself. */
-  while (list) {
-    CtPref node = nullptr;
-    list = CvPrimitiveReferenceRemove(list, &node);
-    if (!node) break;
-    CvPrimitiveReferenceDestroy(node, CV_TRUE);
-  }
+   * transform go itself. The list goes whole, with its primitives, in one
+   * call. */
+  CvPrimitiveReferenceDestroy(list, CV_TRUE);
   for (CtNat32 k = 0; k < materials->made_count; k++) CvMaterialDestroy(materials->made[k]);
   free(materials->made);
   materials->made = nullptr;

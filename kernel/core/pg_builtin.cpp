@@ -53,9 +53,11 @@ static CtStatus pg_p_parent_create(CtPrim prim) {
 static CtStatus pg_p_id_default(CtPrim prim, CtData *out) { return pg_answer_pointer(prim, out); }
 static CtStatus pg_p_null_default(CtPrim, CtData *out) { return pg_answer_pointer(nullptr, out); }
 
-static CtStatus pg_p_polys_destroy(CtPrim prim) { return pg_polygon_destroy(prim, nullptr); }
-static CtStatus pg_p_verts_destroy(CtPrim prim) { return pg_vertex_destroy(prim, nullptr); }
-static CtStatus pg_p_edges_destroy(CtPrim prim) { return pg_edge_destroy(prim, nullptr); }
+/* A primitive's destroy (checked by its caller, or the kernel's own) takes
+ * its rings down without a further look at its record. */
+static CtStatus pg_p_polys_destroy(CtPrim prim) { return pg_destroy_ring_own(prim, 1); }
+static CtStatus pg_p_verts_destroy(CtPrim prim) { return pg_destroy_ring_own(prim, 3); }
+static CtStatus pg_p_edges_destroy(CtPrim prim) { return pg_destroy_ring_own(prim, 2); }
 
 static CtStatus pg_p_npolys_create(CtPrim prim) {
   CtNat32 n = pg_ring_count(prim, 1);

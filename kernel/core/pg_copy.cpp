@@ -255,10 +255,64 @@ static CtStatus pg_reset_poly_derived(CtPrim prim, void *poly, void *) {
   return 0;
 }
 
-CtPrim pg_copy_internal(CtPrim S, CtContents C) {
+/* The primitive's own block copied as pg_block_copy does, but for the
+ * property `skip` (none when 0), which keeps what the create gave it. */
+static void pg_copy_prim_block(CtPrim S, CtPrim R, CtProp skip) {
+  if (!skip) {
+    pg_block_copy(S, pg_layout(S, 0), S->data, R, pg_layout(R, 0), R->data, 0);
+    return;
+  }
+  PgLayout *sl = pg_layout(S, 0), *rl = pg_layout(R, 0);
+  const int skipped = pg_prop_index(skip);
+  for (int i = 0; i < PG_NPROPS; i++) {
+    if (i == skipped || sl->offset[i] < 0 || rl->offset[i] < 0) continue;
+    PgPropDesc *d = &pg_state->registry->entity[0].desc[i];
+    if (d->copy)
+      (void)((CtPrimPropCopy)d->copy)(S, R);
+    else
+      memcpy((unsigned char *)R->data + rl->offset[i], (unsigned char *)S->data + sl->offset[i],
+             d->size);
+  }
+}
+
+static CtPrim pg_copy_made(CtPrim S, CtContents C, CtProp skip);
+
+/* The copy's record and own block, as CvPrimitiveCreate makes them, but
+ * the create callbacks run only for the properties the source cannot give
+ * (those it lacks, and `skip`): the others are copied over at once, and a
+ * link's create would hold its default only until the copy replaced it. */
+static CtPrim pg_copy_prim_create(CtPrim S, CtContents T, CtProp skip) {
+  CtPrim R = (CtPrim)ss_flist_allocate_own(pg_state->prim_pool);
+  if (!R) return nullptr;
+  R->contents = T;
+  R->flags = S->flags & CV_PRIM_TYPE_MASK;
+  PgLayout *rl = T->layout[0], *sl = pg_layout(S, 0);
+  void *b = pg_state->zero_block;
+  if (rl->pool) {
+    if (!(b = ss_flist_allocate_own(rl->pool))) {
+      ss_flist_deallocate_own(pg_state->prim_pool, R);
+      return nullptr;
+    }
+    memset(b, 0, rl->block_size);
+  }
+  R->data = (unsigned char *)b;
+  const int skipped = skip ? pg_prop_index(skip) : -1;
+  for (CtNat32 k = 0; k < rl->nprops; k++) {
+    const int i = rl->present[k];
+    if (i != skipped && sl->offset[i] >= 0) continue;
+    (void)pg_run_create(R, 0, b, (CtProp)(1u << 8 | (CtNat32)i));
+  }
+  return R;
+}
+
+CtPrim pg_copy_internal(CtPrim S, CtContents C) { return pg_copy_made(S, C, 0); }
+
+CtPrim pg_copy_world(CtPrim S, CtContents C) { return pg_copy_made(S, C, CV_PROP_PRIM_TRANSFORM); }
+
+static CtPrim pg_copy_made(CtPrim S, CtContents C, CtProp skip) {
   if (!S || !pg_state) return nullptr;
   CtContents T = C ? C : S->contents;
-  CtPrim R = CvPrimitiveCreate(T, S->flags & CV_PRIM_TYPE_MASK);
+  CtPrim R = pg_copy_prim_create(S, T, skip);
   if (!R) return nullptr;
 
   PgCopyRing ring[PG_NENTITIES];
@@ -286,7 +340,7 @@ CtPrim pg_copy_internal(CtPrim S, CtContents C) {
     return nullptr;
   }
 
-  pg_block_copy(S, pg_layout(S, 0), S->data, R, pg_layout(R, 0), R->data, 0);
+  pg_copy_prim_block(S, R, skip);
   for (int e = 1; e < PG_NENTITIES; e++) pg_set_ptr(R, R->data, pg_ring_prop[e], nullptr);
   pg_set_ptr(R, R->data, CV_PROP_PRIM_NEXT, nullptr);
   R->flags = S->flags;

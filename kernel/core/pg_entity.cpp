@@ -45,6 +45,11 @@ static CtStatus pg_destroy_own(CtPrim prim, int e, void *block) {
   return pg_destroy_one(prim, block, (void *)(intptr_t)e);
 }
 
+CtStatus pg_destroy_ring_own(CtPrim prim, int e) {
+  if (!prim || !pg_state) return 0;
+  return pg_ring_walk(prim, e, pg_destroy_one, (void *)(intptr_t)e);
+}
+
 CtStatus pg_destroy_entity(CtPrim prim, int e, void *block) {
   if (!prim || !pg_state) return 0;
   if (pg_entity_refused(prim, e)) return CV_STATUS_WARNING_ARGUMENT;

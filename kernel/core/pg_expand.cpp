@@ -81,26 +81,26 @@ CtPref pg_expand_full(CtPref work, CtContents contents, CtExpand flags) {
   CtNat32 steps = 0;
   while (work) {
     CtPref node;
-    work = CvPrimitiveReferenceRemove(work, &node);
+    work = ss_gref_take(work, &node);
     CtPrim prim = (CtPrim)node->item;
     if (!prim) {
-      CvPrimitiveReferenceDestroy(node, CV_FALSE);
+      pg_ref_destroy_own(node);
       continue;
     }
     CtPref more = pg_expand_one(prim, contents, flags);
     if (more && ++steps > PG_EXPAND_STEP_LIMIT) {
       pg_expand_note_failure(CV_STATUS_FAILED);
-      CvPrimitiveReferenceRelease(more);
-      CvPrimitiveReferenceRelease(node);
-      CvPrimitiveReferenceRelease(work);
-      CvPrimitiveReferenceRelease(result);
+      pg_ref_release_own(more);
+      pg_ref_release_own(node);
+      pg_ref_release_own(work);
+      pg_ref_release_own(result);
       return nullptr;
     }
     if (more) {
-      work = CvPrimitiveReferenceAppend(work, more);
-      CvPrimitiveReferenceRelease(node);
+      work = ss_gref_splice(work, more);
+      pg_ref_release_own(node);
     } else {
-      result = CvPrimitiveReferenceAppend(result, node);
+      result = ss_gref_splice(result, node);
     }
   }
   return result;
@@ -118,6 +118,11 @@ SS_JOURNALLED(CtPref, CvPrimitiveExpand, (CtPrim prim, CtContents contents, CtEx
               contents, flags) {
   if (!prim || !pg_state) return nullptr;
   if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveExpand")) return nullptr;
+  return pg_expand_own(prim, contents, flags);
+}
+
+CtPref pg_expand_own(CtPrim prim, CtContents contents, CtExpand flags) {
+  if (!prim || !pg_state) return nullptr;
   if (!pg_expand_ready()) return nullptr;
   if (pg_state->expand_contents)
     contents = CvContentsUnionContents(contents, pg_state->expand_contents, CV_GEOM_ENTITY_ALL);
@@ -126,7 +131,7 @@ SS_JOURNALLED(CtPref, CvPrimitiveExpand, (CtPrim prim, CtContents contents, CtEx
   CtExpand f = flags & ~CV_EXPAND_RETAIN;
   CtPref result;
   if (f & CV_EXPAND_FULL) {
-    CtPref one = CvPrimitiveReferenceCreate(prim);
+    CtPref one = CvGenericReferenceCreate(prim);
     result = one ? pg_expand_full(one, contents, f) : nullptr;
   } else {
     result = pg_expand_one(prim, contents, f);
@@ -221,7 +226,7 @@ static CtStatus pg_map_vertex(CtPrim, void *vert, void *context) {
 }
 
 static CtStatus pg_reset_plane(CtPrim prim, void *poly, void *) {
-  return pg_polygon_reset_property(prim, (CtPoly)poly, CV_PROP_POLY_PLANE);
+  return pg_polygon_reset_own(prim, (CtPoly)poly, CV_PROP_POLY_PLANE);
 }
 
 CtPref pg_expand_transformed(CtPrim prim, CtContents contents, CtExpand flags) {
@@ -238,24 +243,24 @@ CtPref pg_expand_transformed(CtPrim prim, CtContents contents, CtExpand flags) {
       target = CvContentsUnionContents(target, source, CV_GEOM_ENTITY_VERT);
     if (!target) return nullptr;
   }
-  CtTransform t = CvPrimitiveGetTransform(prim);
-  CtPrim copy = CvPrimitiveCopy(prim, target);
+  CtTransform t = xf_prim_transform(prim);
+  /* The copy lies in world space: it never takes the transform on. */
+  CtPrim copy = pg_copy_world(prim, target);
+  pg_corr_free();
   if (!copy) {
     pg_expand_note_failure(CV_STATUS_WARNING_MEMORY);
     return nullptr;
   }
-  /* The copy lies in world space: it must not carry the transform on. */
-  if (CvPrimitiveGetTransform(copy)) xf_prim_set_transform(copy, nullptr);
   pg_set_flags(copy, (prim->flags & ~(CV_PRIM_FLAG_TRANSFORM | CV_PRIM_FLAG_PROTECTED)) |
                          CV_PRIM_FLAG_TEMPORARY);
   PgMapContext c = {t, pg_offset(copy, CV_PROP_VERT_WORLD), pg_offset(copy, CV_PROP_VERT_NORMAL)};
   if (c.world >= 0) pg_ring_walk(copy, 3, pg_map_vertex, &c);
   pg_prim_reset_property(copy, CV_PROP_PRIM_BOUNDS);
   pg_ring_walk(copy, 1, pg_reset_plane, nullptr);
-  CtPref list = CvPrimitiveReferenceCreate(copy);
+  CtPref list = CvGenericReferenceCreate(copy);
   if (!list) {
     pg_expand_note_failure(CV_STATUS_WARNING_MEMORY);
-    CvPrimitiveDestroy(copy);
+    pg_prim_destroy_own(copy);
   }
   return list;
 }

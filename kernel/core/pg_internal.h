@@ -123,8 +123,17 @@ CtStatus pg_augment(CtPrim prim, void *entity, CtContents contents, void **moved
  * blocks and flags; copy's record is given back. */
 void pg_take_over(CtPrim prim, CtPrim copy);
 
+/* The whole ring of entity e (1 polygons, 2 edges, 3 vertices) of a
+ * primitive the kernel is destroying or owns destroyed, without the check
+ * of the primitive's handle pg_polygon_destroy and its siblings make. */
+CtStatus pg_destroy_ring_own(CtPrim prim, int e);
+
 /* ---- copy (pg_copy.cpp) ---- */
 CtPrim pg_copy_internal(CtPrim prim, CtContents contents);
+/* The same copy without the primitive's transform (the world-space copy of
+ * a transformed primitive, whose vertices the caller maps): the copy never
+ * names or holds the source's transform. */
+CtPrim pg_copy_world(CtPrim prim, CtContents contents);
 CtStatus pg_corr_insert(void *source, void *copy);
 void *pg_corr_lookup(void *source);
 void pg_corr_free(void);

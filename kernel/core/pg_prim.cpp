@@ -32,6 +32,12 @@ CtStatus CvPrimitiveDestroy(CtPrim prim) {
   /* A frame's own temporary primitives come and go while it runs. */
   if (!(prim->flags & CV_PRIM_FLAG_TEMPORARY))
     if (CtStatus s = ss_handle_may_destroy(prim, SS_KIND_PRIM, "CvPrimitiveDestroy")) return s;
+  return pg_prim_destroy_own(prim);
+}
+
+CtStatus pg_prim_destroy_own(CtPrim prim) {
+  if (!prim) return 0;
+  if (!pg_state) return CV_STATUS_WARNING_NOT_INITIALISED;
   if (prim->flags & CV_PRIM_FLAG_PROTECTED) {
     ss_diag_begin(CV_STATUS_WARNING_ARGUMENT, PG_MSG_PROTECTED, PG_MODULE_ID);
     ss_diag_arg_pointer(prim);
@@ -66,12 +72,23 @@ static const struct {
                 {CV_PROP_PRIM_TEXSPACE, SS_KIND_SHADER, true},
                 {CV_PROP_PRIM_TRANSFORM, SS_KIND_TRANSFORM, false}};
 
+/* A program's value for a link property names a live object of its kind;
+ * the kernel's own sets (the material, texture-space and transform setters,
+ * which check a program's value themselves) name what they know lives. */
+static CtStatus pg_prim_link_check(CtProp prop, const CtData *value) {
+  if (!value || !value->value.ptr) return 0;
+  for (const auto &link : pg_links)
+    if (link.prop == prop)
+      return ss_handle_check(pg_get_ptr_at(value->value.ptr, 0), link.kind,
+                             "CvPrimitiveSetProperty");
+  return 0;
+}
+
 static CtStatus pg_prim_set_link(CtPrim prim, CtProp prop, CtData *value) {
   void *block = prim->data;
   for (const auto &link : pg_links) {
     if (link.prop != prop || !value->value.ptr) continue;
     void *named = pg_get_ptr_at(value->value.ptr, 0);
-    if (CtStatus s = ss_handle_check(named, link.kind, "CvPrimitiveSetProperty")) return s;
     if (!link.holds) break;
     void *slot = pg_addr(prim, prim->data, prop);
     void *was = slot ? pg_get_ptr_at(slot, 0) : nullptr;
@@ -92,6 +109,8 @@ SS_JOURNALLED(CtStatus, CvPrimitiveSetProperty, (CtPrim prim, CtProp prop, CtDat
               prop, value) {
   if (CtStatus s = ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveSetProperty")) return s;
   if (CtStatus s = pg_frame_guard(prim, "CvPrimitiveSetProperty")) return s;
+  if (prop != CV_PROP_PRIM_CONTENTS && prop != CV_PROP_PRIM_FLAGS)
+    if (CtStatus s = pg_prim_link_check(prop, value)) return s;
   return pg_prim_set_property(prim, prop, value);
 }
 

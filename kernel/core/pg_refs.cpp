@@ -5,7 +5,9 @@
  * one such ring held by the geometry module; setting it marks the scene
  * bounds out of date. */
 #include "pg_internal.h"
+#include "ss_flist.h"
 #include "ss_handle.h"
+#include "ss_vars.h"
 #include "interp/ss_journ.h"
 
 SS_JOURNALLED(CtPref, CvPrimitiveReferenceCreate, (CtPrim prim), prim) {
@@ -81,6 +83,35 @@ CtStatus CvPrimitiveReferenceRelease(CtPref list) {
     CvGenericReferenceSetItem(node, nullptr);
     if (p && (p->flags & CV_PRIM_FLAG_TEMPORARY)) s |= CvPrimitiveDestroy(p);
     s |= CvGenericReferenceDestroy(node, nullptr);
+  }
+  return s;
+}
+
+/* The nodes of the kernel's own rings go back to the reference pool as
+ * CvGenericReferenceDestroy gives them back; each lets its item go first,
+ * so that the item's death no longer asks the node. */
+static void pg_ref_node_free(CtPref node) {
+  ss_handle_release_by(node, node->item);
+  node->item = nullptr;
+  ss_flist_deallocate_own(ss_state->gref_pool, node);
+}
+
+void pg_ref_destroy_own(CtPref list) {
+  while (list) {
+    CtPref node = nullptr;
+    list = ss_gref_take(list, &node);
+    pg_ref_node_free(node);
+  }
+}
+
+CtStatus pg_ref_release_own(CtPref list) {
+  CtStatus s = 0;
+  while (list) {
+    CtPref node = nullptr;
+    list = ss_gref_take(list, &node);
+    CtPrim p = (CtPrim)node->item;
+    pg_ref_node_free(node);
+    if (p && (p->flags & CV_PRIM_FLAG_TEMPORARY)) s |= pg_prim_destroy_own(p);
   }
   return s;
 }

@@ -63,6 +63,21 @@ CtStatus pg_polygon_reset_own(CtPrim prim, CtPoly poly, CtProp prop);
 CtVert pg_vertex_create_own(CtPrim prim);
 CtStatus pg_vertex_destroy_own(CtPrim prim, CtVert vert);
 
+/* The kernel's own primitive lists (an expansion's answer the kernel reads
+ * itself, the scanline set-up's buckets): rings it made and never hands a
+ * program, taken apart and let go without the checks a program's rings
+ * take. pg_prim_destroy_own is CvPrimitiveDestroy without the handle check,
+ * for a primitive such a ring holds (its node is emptied when the primitive
+ * dies, so a node's item is a live primitive). pg_ref_destroy_own destroys
+ * the ring (each node letting its item go), pg_ref_release_own destroys it
+ * and the temporary primitives it names, as CvPrimitiveReferenceRelease. */
+CtStatus pg_prim_destroy_own(CtPrim prim);
+void pg_ref_destroy_own(CtPref list);
+CtStatus pg_ref_release_own(CtPref list);
+/* CvPrimitiveExpand of a primitive the kernel draws or holds: no handle
+ * check (nor a journal record of its own). */
+CtPref pg_expand_own(CtPrim prim, CtContents contents, CtExpand flags);
+
 /* Replaces a primitive's flags word, its type in the low four bits (the
  * facet builder turns a copied surface primitive into a mesh). */
 CtStatus pg_set_flags(CtPrim prim, CtPrimFlag flags);

@@ -76,8 +76,13 @@ CtStatus xf_prim_declare(void) {
 CtTransform CvPrimitiveGetTransform(CtPrim prim) {
   if (!prim || !pg_state || ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetTransform"))
     return nullptr;
+  return xf_prim_transform(prim);
+}
+
+CtTransform xf_prim_transform(CtPrim prim) {
+  if (!prim || !pg_state) return nullptr;
   CtData d;
-  if (CvPrimitiveGetProperty(prim, CV_PROP_PRIM_TRANSFORM, &d) != 0 || !d.value.ptr) return nullptr;
+  if (pg_prim_get_property(prim, CV_PROP_PRIM_TRANSFORM, &d) != 0 || !d.value.ptr) return nullptr;
   return *(CtTransform *)d.value.ptr;
 }
 
@@ -114,7 +119,7 @@ CtStatus xf_prim_set_transform(CtPrim prim, CtTransform t) {
     }
     return status;
   }
-  CtTransform current = CvPrimitiveGetTransform(prim);
+  CtTransform current = xf_prim_transform(prim);
   if (t != current) {
     /* The old transform is let go only once the new one is stored: a
      * failed write leaves the primitive holding what it had. */

@@ -10,6 +10,9 @@ CtStatus xf_prim_declare(void);
 /* CvPrimitiveSetTransform for the kernel's own primitives (the copies it
  * makes and draws inside a frame): no handle check, no frame guard. */
 CtStatus xf_prim_set_transform(CtPrim prim, CtTransform t);
+/* CvPrimitiveGetTransform for the kernel's own calls on a primitive it
+ * holds or draws: no handle check. */
+CtTransform xf_prim_transform(CtPrim prim);
 /* CvPrimitiveSetTransform as a callback function. */
 CtFunction xf_prim_set_function(void);
 

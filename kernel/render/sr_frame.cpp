@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/mm_alloc.h"
+#include "core/pg_services.h"
 #include "core/ss_interrupt.h"
 #include "core/vc_frame_view.h"
 #include "core/vc_window.h"
@@ -52,7 +53,7 @@ static CtStatus sr_frame_rows(SrStage *stage) {
     sr_activate_row(i, &s->prim_buckets[i], s->contents, SR_EXPAND_FLAGS);
     stage->row_update(i, &s->poly_buckets[i]);
     stage->row_render(y0 + i);
-    if (s->release_buckets[i]) CvPrimitiveReferenceRelease(s->release_buckets[i]);
+    pg_ref_release_own(s->release_buckets[i]);
     s->release_buckets[i] = nullptr;
     if (s->row_writer) {
       const CtStatus written = s->row_writer(y0 + i, row);

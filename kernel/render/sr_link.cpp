@@ -55,14 +55,14 @@ static bool sr_shading(void) { return sr_state->shading; }
 void sr_link_reset_shaders(CtPrim prim) {
   if (!sr_shading()) return;
   CtMaterial m = si_prim_material(prim);
-  if (m) CvMaterialReset(m);
-  CtShader t = CvPrimitiveGetTextureSpace(prim);
+  if (m) si_material_reset(m);
+  CtShader t = si_prim_texture_space(prim);
   if (t) CvShaderReset(t);
 }
 
 bool sr_link_texspace_is_uv(CtPrim prim) {
   if (!sr_shading()) return false;
-  CtShader t = CvPrimitiveGetTextureSpace(prim);
+  CtShader t = si_prim_texture_space(prim);
   if (!t) return false;
   CtString name = nullptr;
   if (CvShaderEnquire(t, nullptr, &name, nullptr, nullptr) || !name) return false;
@@ -70,7 +70,7 @@ bool sr_link_texspace_is_uv(CtPrim prim) {
 }
 
 CtPref sr_link_expand(CtPrim prim, CtContents contents, CtNat32 flags) {
-  return CvPrimitiveExpand(prim, contents, flags);
+  return pg_expand_own(prim, contents, flags);
 }
 
 CtStatus sr_link_destroy_if_temporary(CtPrim prim) { return pg_prim_destroy_if_temporary(prim); }

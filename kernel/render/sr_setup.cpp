@@ -21,6 +21,8 @@
 #include "sr_setup.h"
 #include "core/ss_flist.h"
 #include "core/ss_handle.h"
+#include "core/xf_apply.h"
+#include "core/xf_prim.h"
 
 CtStatus sr_poll_interrupt(void) {
   SrState *s = sr_state;
@@ -46,7 +48,12 @@ static void sr_bucket_one(CtPrim prim, CtInt32 lowest_row, bool consume) {
   std::memcpy(&b, d.value.ptr, sizeof b);
   if (CvPrimitiveGetFlags(prim) & CV_PRIM_FLAG_TRANSFORM) {
     CtBounds t = b;
-    s->bounds_transform(&t, &b, CvPrimitiveGetTransform(prim));
+    /* The primitive holds its transform: the kernel's own bounds mapping
+     * needs no look at the transform's record. */
+    if (s->bounds_transform == (SrBoundsTransform)CvTransformBounds)
+      xf_own_bounds(&t, &b, xf_prim_transform(prim));
+    else
+      s->bounds_transform(&t, &b, xf_prim_transform(prim));
     b = t;
   }
   CtInt32 rect[4];
@@ -70,10 +77,9 @@ void sr_bucket_primitives(CtPref ring, CtInt32 lowest_row, bool consume) {
   if (consume) {
     while (ring) {
       CtPref node = nullptr;
-      ring = CvPrimitiveReferenceRemove(ring, &node);
-      if (!node) break;
-      CtPrim prim = CvPrimitiveReferenceGetPrim(node);
-      CvPrimitiveReferenceDestroy(node, CV_FALSE);
+      ring = ss_gref_take(ring, &node);
+      CtPrim prim = (CtPrim)node->item;
+      pg_ref_destroy_own(node);
       if (prim) sr_bucket_one(prim, lowest_row, true);
     }
     return;
@@ -118,10 +124,9 @@ CtStatus sr_activate_row(CtInt32 row, CtPref *bucket, CtContents contents, CtNat
   CtStatus status = 0;
   while (*bucket) {
     CtPref node = nullptr;
-    *bucket = CvPrimitiveReferenceRemove(*bucket, &node);
-    if (!node) break;
-    CtPrim prim = CvPrimitiveReferenceGetPrim(node);
-    CvPrimitiveReferenceDestroy(node, CV_FALSE);
+    *bucket = ss_gref_take(*bucket, &node);
+    CtPrim prim = (CtPrim)node->item;
+    pg_ref_destroy_own(node);
     if (!prim) continue;
     CtNat32 f = flags;
     if (sr_link_texspace_is_uv(prim)) {
@@ -379,8 +384,8 @@ void sr_frame_buffers_free(void) {
       s->stage->poly_free(p);
       ss_flist_deallocate_own(s->stage->poly_pool, p);
     }
-    if (s->release_buckets[i]) CvPrimitiveReferenceRelease(s->release_buckets[i]);
-    if (s->prim_buckets[i]) CvPrimitiveReferenceDestroy(s->prim_buckets[i], CV_FALSE);
+    pg_ref_release_own(s->release_buckets[i]);
+    pg_ref_destroy_own(s->prim_buckets[i]);
   }
   mm_free(s->prim_buckets), mm_free(s->release_buckets), mm_free(s->poly_buckets);
   mm_free(s->row_buffer);

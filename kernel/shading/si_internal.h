@@ -29,6 +29,8 @@ CtStatus si_prim_set_material(CtPrim prim, CtMaterial m);
 /* CvPrimitiveGetMaterial without the look at the primitive's record: the
  * kernel's own, for a primitive it knows lives (every span it draws). */
 CtMaterial si_prim_material(CtPrim prim);
+/* CvPrimitiveGetTextureSpace unchecked, for a primitive a frame draws. */
+CtShader si_prim_texture_space(CtPrim prim);
 CtStatus si_prim_set_texture_space(CtPrim prim, CtShader shader);
 /* CvMaterialReset of a material a primitive being drawn holds, without
  * the check of the handle. */

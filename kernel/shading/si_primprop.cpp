@@ -194,6 +194,10 @@ CtStatus si_prim_set_texture_space(CtPrim prim, CtShader shader) {
 
 CtShader CvPrimitiveGetTextureSpace(CtPrim prim) {
   if (ss_handle_check(prim, SS_KIND_PRIM, "CvPrimitiveGetTextureSpace")) return nullptr;
+  return si_prim_texture_space(prim);
+}
+
+CtShader si_prim_texture_space(CtPrim prim) {
   return (CtShader)si_prim_get(prim, CV_PROP_PRIM_TEXSPACE);
 }
 

@@ -488,6 +488,37 @@ TEST_F(HandleLife, RingsOfTheirOwnChangeInAFrameAndTheSceneListDoesNot) {
 
 } // namespace
 
+// The world copy carries no transform on, and names the source's material
+// and texture space as a holder of its own: a material destroyed while the
+// copy lives leaves the copy reading the default, as the source does.
+TEST_F(HandleLife, AWorldCopyHoldsTheSourcesLinksButNoTransform) {
+  CtPrim p = triangle(kCorner, CtColour{1, 0, 0});
+  CtMaterial m = CvMaterialCreate();
+  ASSERT_NE(m, nullptr);
+  ASSERT_EQ(CvPrimitiveSetMaterial(p, m), 0u);
+  CtTransform t = CvTransformCreate();
+  const CtDoubleVector v = {1, 2, 3};
+  ASSERT_EQ(CvTransformTranslate(t, &v), 0u);
+  CvPrimitiveSetTransform(p, t);
+  CvTransformDestroy(t);
+  CtPref list = CvPrimitiveExpand(p, nullptr, 0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->next, list);
+  CtPrim c = (CtPrim)list->item;
+  ASSERT_NE(c, p);
+  EXPECT_EQ(CvPrimitiveGetTransform(c), nullptr);
+  EXPECT_EQ(CvPrimitiveGetTransform(p), t);
+  EXPECT_EQ(CvPrimitiveGetMaterial(c), m);
+  EXPECT_EQ(CvPrimitiveGetTextureSpace(c), CvPrimitiveGetTextureSpace(p));
+  ASSERT_EQ(CvMaterialDestroy(m), 0u);
+  EXPECT_NE(CvPrimitiveGetMaterial(p), m);
+  EXPECT_EQ(CvPrimitiveGetMaterial(c), CvPrimitiveGetMaterial(p));
+  // The copy goes with its list; the source keeps its transform.
+  EXPECT_EQ(CvPrimitiveReferenceRelease(list), 0u);
+  EXPECT_EQ(CvPrimitiveGetTransform(p), t);
+  EXPECT_EQ(CvPrimitiveDestroy(p), 0u);
+}
+
 // Each row names one kind of handle and the getters and setters that take
 // it. Every call is made once with a destroyed object of the kind and once
 // with a live object of another kind: each answers its failure value (a
@@ -511,6 +542,15 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
   CtNat32 x = 0, y = 0;
   CtDouble aspect = 0;
   CtColour c{0, 0, 0};
+  // A link property set through the generic setter, naming h.
+  auto set_link = [](CtPrim prim, CtProp prop, void *h) {
+    void *named = h;
+    CtData v;
+    CvDataSetGenericPtr(&v, &named);
+    return CvPrimitiveSetProperty(prim, prop, &v);
+  };
+  const CtMaterial material_before = CvPrimitiveGetMaterial(live_prim);
+  const CtShader texspace_before = CvPrimitiveGetTextureSpace(live_prim);
   const Row rows[] = {
       {"primitive",
        [&]() -> void * {
@@ -560,7 +600,9 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
         {"SetColour", [&](void *h) { return CvShaderSetColour((CtShader)h, c) != 0; }},
         {"Copy", [](void *h) { return CvShaderCopy((CtShader)h) == nullptr; }},
         {"a material's slot",
-         [&](void *h) { return CvMaterialSetShader(live_material, (CtShader)h) != 0; }}}},
+         [&](void *h) { return CvMaterialSetShader(live_material, (CtShader)h) != 0; }},
+        {"a primitive's texture-space property",
+         [&](void *h) { return set_link(live_prim, CV_PROP_PRIM_TEXSPACE, h) != 0; }}}},
       {"material",
        [&]() -> void * {
          CtMaterial mat = CvMaterialCreate();
@@ -571,7 +613,9 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
         {"GetAverageColour",
          [&](void *h) { return CvMaterialGetAverageColour((CtMaterial)h, &c) != 0; }},
         {"SetColour", [&](void *h) { return CvMaterialSetColour((CtMaterial)h, c) != 0; }},
-        {"Copy", [](void *h) { return CvMaterialCopy((CtMaterial)h) == nullptr; }}}},
+        {"Copy", [](void *h) { return CvMaterialCopy((CtMaterial)h) == nullptr; }},
+        {"a primitive's material property",
+         [&](void *h) { return set_link(live_prim, CV_PROP_PRIM_MATERIAL, h) != 0; }}}},
       {"transform",
        [&]() -> void * {
          CtTransform t = CvTransformCreate();
@@ -585,7 +629,9 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
         {"Scale", [](void *h) { return CvTransformScale((CtTransform)h, 2, 2, 2) != 0; }},
         {"Concatenate",
          [](void *h) { return CvTransformConcatenate((CtTransform)h, nullptr) != 0; }},
-        {"Copy", [](void *h) { return CvTransformCopy((CtTransform)h) == nullptr; }}}},
+        {"Copy", [](void *h) { return CvTransformCopy((CtTransform)h) == nullptr; }},
+        {"a primitive's transform property",
+         [&](void *h) { return set_link(live_prim, CV_PROP_PRIM_TRANSFORM, h) != 0; }}}},
       {"view",
        [&]() -> void * {
          CtView v = CvViewCreate();
@@ -632,6 +678,9 @@ TEST_F(HandleLife, GettersAndSettersRefuseNoLiveObjectOfTheirKind) {
   // The live objects the calls were refused for are as they were.
   EXPECT_EQ(CvViewGetResolution(live_view, &x, &y, &aspect), 0u);
   EXPECT_NE(CvPrimitiveGetContents(live_prim), nullptr);
+  EXPECT_EQ(CvPrimitiveGetMaterial(live_prim), material_before);
+  EXPECT_EQ(CvPrimitiveGetTextureSpace(live_prim), texspace_before);
+  EXPECT_EQ(CvPrimitiveGetTransform(live_prim), nullptr);
   EXPECT_EQ(CvMaterialDestroy(live_material), 0u);
   EXPECT_EQ(CvViewDestroy(live_view), 0u);
 }
