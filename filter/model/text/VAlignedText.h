@@ -28,6 +28,7 @@
 #include "model/fonts/GlyphContours.h"
 #include "model/text/ContourShapes.h"
 #include "model/text/SpacingLog.h"
+#include "model/text/VOffsetLineCache.h"
 #include "model/text/VCurveData.h"
 #include "model/text/VSolidChar.h"
 
@@ -84,4 +85,6 @@ class VAlignedText : public DAttributeDisplayGroup {
   // kept for the next build.
   ContourShapes fShapes;
   SpacingLog fSpacings;
+  // The offset lines of the text's further lines, kept for the next build.
+  VOffsetLineCache fOffsetLines;
 };
