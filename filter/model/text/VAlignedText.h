@@ -71,6 +71,11 @@ class VAlignedText : public DAttributeDisplayGroup {
   static void AlongPathMatrix(KMatrix4x4& running, const KVector3D& tangent,
                               const KVector3D& second, const KVector3D& third,
                               const VCurveData& placement);
+  // Row `row` (0 to 2) of what AlongPathMatrix prepends to the identity,
+  // the same numbers, without building its matrices: a rotation by no
+  // angle is left out, and only the 3 x 3 parts that reach the row are made.
+  static KVector3D AlongPathRow(int row, const KVector3D& tangent, const KVector3D& second,
+                                const KVector3D& third, const VCurveData& placement);
   static void FixedMatrix(KMatrix4x4& running, const VCurveData& placement);
   // Rows: the frame's axes in the order of the orientation plane (the
   // character's x along the tangent for plane 2, its y for 1, its z for 0);
