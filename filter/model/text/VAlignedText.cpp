@@ -12,6 +12,7 @@
 #include "model/text/VHollowChar.h"
 #include "model/text/VLetterSpacer.h"
 #include "model/text/VOffsetLine.h"
+#include "model/text/VOffsetLineCache.h"
 
 namespace {
 
@@ -144,7 +145,7 @@ std::size_t LeftOut(const std::vector<VLetterSpacer::Letter>& letters) {
 // first line it moves back takes the lines after it along.
 void LayLines(std::vector<Slot>& slots, VCurve& path, const VCurveData& placement,
               const LinesExtent& block, float s, float yMin, float yMax, ContourShapes& shapes,
-              SpacingLog& log) {
+              SpacingLog& log, VOffsetLineCache& offsetLines) {
   const float above = yMax > 0.0f ? placement.heightScale * yMax : 0.0f;
   const float below = yMin < 0.0f ? -placement.heightScale * yMin : 0.0f;
   VLetterSpacer spacer(path, placement, VLetterSpacer::Pairs::kNear, &shapes, &log);
@@ -165,17 +166,17 @@ void LayLines(std::vector<Slot>& slots, VCurve& path, const VCurveData& placemen
       l.straightX = slots[i].origin + slots[i].centre;
       l.verticalOffset = slots[i].verticalOffset;
     }
-    std::unique_ptr<VOffsetLine> line;
+    const VOffsetLine* line = nullptr;
     const float onPath = s + first.lineStart + firstCentre;
     float anchor = onPath;
     if (first.verticalOffset != 0.0f) {
-      line = std::make_unique<VOffsetLine>(path, first.verticalOffset, below, above, placement);
+      line = &offsetLines.Of(path, first.verticalOffset, below, above, placement);
       anchor = line->LengthBeside(anchor);
       if (!path.IsClosed() && anchor - firstCentre + reach > line->Length())
         anchor = std::max(line->Length() - reach, -lead) + firstCentre;
     }
     const std::size_t laid = spacer.Laid();
-    const float used = spacer.Lay(letters, line.get(), anchor, firstCentre - lead);
+    const float used = spacer.Lay(letters, line, anchor, firstCentre - lead);
     if (!line) s += used - anchor;
     // Where the offset line folds away so much that the line's letters no
     // longer fit on it, the line keeps the path's own lengths, moved along
@@ -186,7 +187,7 @@ void LayLines(std::vector<Slot>& slots, VCurve& path, const VCurveData& placemen
       spacer.Lay(letters, nullptr, onPath, firstCentre - lead);
       if (LeftOut(letters) >= onOffsetLine) {
         spacer.Forget(laid);
-        spacer.Lay(letters, line.get(), anchor, firstCentre - lead);
+        spacer.Lay(letters, line, anchor, firstCentre - lead);
       }
     }
     for (std::size_t i = from; i < to; ++i) {
@@ -206,6 +207,7 @@ void VAlignedText::Build(const GlyphOutline* glyphs, const VCurveData& placement
   } catch (...) {
     fShapes.EndBuild();
     fSpacings.Clear();
+    fOffsetLines.Clear();
     Empty();
     fPlaced = 0;
     fLeftOut.clear();
@@ -263,8 +265,9 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
     }
   }
   if (path != nullptr && VOffsetLine::Applies(placement))
-    LayLines(slots, *path, placement, block, s, yMin, yMax, fShapes, fSpacings);
+    LayLines(slots, *path, placement, block, s, yMin, yMax, fShapes, fSpacings, fOffsetLines);
   fShapes.EndBuild();
+  fOffsetLines.EndBuild();
 
   const bool sized = placement.widthScale != 0.0f && placement.heightScale != 0.0f;
   for (const Slot& slot : slots) {

@@ -28,6 +28,7 @@
 #include "model/fonts/GlyphContours.h"
 #include "model/text/ContourShapes.h"
 #include "model/text/SpacingLog.h"
+#include "model/text/VOffsetLineCache.h"
 #include "model/text/VCurveData.h"
 #include "model/text/VSolidChar.h"
 
@@ -70,6 +71,11 @@ class VAlignedText : public DAttributeDisplayGroup {
   static void AlongPathMatrix(KMatrix4x4& running, const KVector3D& tangent,
                               const KVector3D& second, const KVector3D& third,
                               const VCurveData& placement);
+  // Row `row` (0 to 2) of what AlongPathMatrix prepends to the identity,
+  // the same numbers, without building its matrices: a rotation by no
+  // angle is left out, and only the 3 x 3 parts that reach the row are made.
+  static KVector3D AlongPathRow(int row, const KVector3D& tangent, const KVector3D& second,
+                                const KVector3D& third, const VCurveData& placement);
   static void FixedMatrix(KMatrix4x4& running, const VCurveData& placement);
   // Rows: the frame's axes in the order of the orientation plane (the
   // character's x along the tangent for plane 2, its y for 1, its z for 0);
@@ -84,4 +90,6 @@ class VAlignedText : public DAttributeDisplayGroup {
   // kept for the next build.
   ContourShapes fShapes;
   SpacingLog fSpacings;
+  // The offset lines of the text's further lines, kept for the next build.
+  VOffsetLineCache fOffsetLines;
 };

@@ -2,6 +2,8 @@
 // M goes on the left of the running matrix (running = M x running), so with
 // points as row vectors the step added last acts first, as the transforms of
 // a group do.
+#include <cmath>
+
 #include "model/paths/VCurve.h"
 #include "model/text/VAlignedText.h"
 
@@ -66,6 +68,70 @@ void VAlignedText::AlongPathMatrix(KMatrix4x4& running, const KVector3D& tangent
   Prepend(running, AxisRotation(second, placement.rotation2));
   Prepend(running, AxisRotation(third, placement.rotation3));
   Prepend(running, FrameMatrix(tangent, second, third, placement.orientationPlane));
+}
+
+namespace {
+
+// The upper 3 x 3 part of a matrix.
+struct Rows3 {
+  float m[3][3];
+};
+
+// The upper 3 x 3 part of AxisRotation's matrix, by the same steps: the
+// axis made a unit vector, then Rodrigues' formula. Its fourth row and
+// column only add zeros to the products they take part in.
+Rows3 AxisRotation3(const KVector3D& axis, float c, float s) {
+  const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+  float x = axis.x, y = axis.y, z = axis.z;
+  if (length > 0.0f) x = axis.x / length, y = axis.y / length, z = axis.z / length;
+  const float t = 1.0f - c;
+  Rows3 r;
+  r.m[0][0] = t * x * x + c;
+  r.m[1][0] = t * x * y - s * z;
+  r.m[2][0] = t * x * z + s * y;
+  r.m[0][1] = t * x * y + s * z;
+  r.m[1][1] = t * y * y + c;
+  r.m[2][1] = t * y * z - s * x;
+  r.m[0][2] = t * x * z - s * y;
+  r.m[1][2] = t * y * z + s * x;
+  r.m[2][2] = t * z * z + c;
+  return r;
+}
+
+// a x b, each entry summed in KMatrix4x4::Multiply's order.
+Rows3 Times(const Rows3& a, const Rows3& b) {
+  Rows3 out;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      out.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+  return out;
+}
+
+} // namespace
+
+KVector3D VAlignedText::AlongPathRow(int row, const KVector3D& tangent, const KVector3D& second,
+                                     const KVector3D& third, const VCurveData& placement) {
+  // The frame's row, then the rotations it is multiplied by, the last one
+  // prepended acting first: frame x (R3 x (R2 x R1)).
+  const KMatrix4x4 frame = FrameMatrix(tangent, second, third, placement.orientationPlane);
+  const float* f = frame.m[row];
+  const KVector3D* axes[3] = {&tangent, &second, &third};
+  const float degrees[3] = {placement.rotation1, placement.rotation2, placement.rotation3};
+  bool any = false;
+  Rows3 product{};
+  for (int k = 0; k < 3; ++k) {
+    // A rotation by no angle is the identity (cos 0 = 1, sin 0 = 0 exactly).
+    if (degrees[k] == 0.0f) continue;
+    const float angle = degrees[k] * kDegreesToRadians;
+    const Rows3 r = AxisRotation3(*axes[k], std::cos(angle), std::sin(angle));
+    product = any ? Times(r, product) : r;
+    any = true;
+  }
+  if (!any) return KVector3D(f[0], f[1], f[2], 0.0f);
+  float out[3];
+  for (int j = 0; j < 3; ++j)
+    out[j] = f[0] * product.m[0][j] + f[1] * product.m[1][j] + f[2] * product.m[2][j];
+  return KVector3D(out[0], out[1], out[2], 0.0f);
 }
 
 KMatrix4x4 VAlignedText::FrameMatrix(const KVector3D& tangent, const KVector3D& second,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/KMatrix4x4.h"
+#include "framework/KVector3D.h"
 #include "model/paths/VCurve.h"
 #include "model/text/VAlignedText.h"
 #include "model/text/VCurveData.h"
@@ -98,9 +98,9 @@ VOffsetLine::VOffsetLine(VCurve& path, float offset, float below, float above,
       fPath.clear();
       return;
     }
-    KMatrix4x4 orientation;
-    VAlignedText::AlongPathMatrix(orientation, tangent, second, third, placement);
-    const Point u{orientation.m[1][0], orientation.m[1][1], orientation.m[1][2]};
+    // The letters' up direction: their y axis in the orientation.
+    const KVector3D upward = VAlignedText::AlongPathRow(1, tangent, second, third, placement);
+    const Point u{upward.x, upward.y, upward.z};
     const Point t{tangent.x, tangent.y, tangent.z};
     const float upAlong = Dot(u, t);
     const Point side{u.x - upAlong * t.x, u.y - upAlong * t.y, u.z - upAlong * t.z};

@@ -3,6 +3,7 @@
 // closed path's wrap, the skipped characters and the all-or-nothing build.
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "filter/model/paths/path_test_support.h"
 #include "filter/model/text/aligned_text_fixture.h"
@@ -216,6 +217,9 @@ V3 Placed(V3 x, const PlacementCase& k, double xs, double ys, double zScale, dou
 TEST_F(AlignedText, RotationsPlanesFixedOrientationSlantAndOffsetsPlaceEveryPoint) {
   const PlacementCase cases[] = {
       {"along x, turned", kPlaneAlongX, false, 30.0f, -45.0f, 60.0f, 0.25f, 0.5f, -1.0f},
+      {"along x", kPlaneAlongX, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+      {"along x, the second turn alone", kPlaneAlongX, false, 0.0f, 35.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+      {"along x, first and third", kPlaneAlongX, false, -50.0f, 0.0f, 75.0f, 0.0f, 0.0f, 0.0f},
       {"along y", kPlaneAlongY, false, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
       {"along y, turned", kPlaneAlongY, false, 10.0f, 20.0f, 30.0f, -0.5f, 1.0f, 2.0f},
       {"along z, turned", kPlaneAlongZ, false, -70.0f, 15.0f, 120.0f, 0.3f, -1.0f, 0.5f},
@@ -267,6 +271,27 @@ TEST_F(AlignedText, RotationsPlanesFixedOrientationSlantAndOffsetsPlaceEveryPoin
                          m;
       const V3 want = Placed(x, k, xs, ys, (xs + ys) / 2.0, c, Of(P), Of(T), Of(N), Of(B), false);
       EXPECT_XYZ(q, want.x, want.y, want.z, 1e-4f);
+    }
+
+    // Each row of the orientation alone, as a further line takes its
+    // letters' up direction: the character's axis set into the frame and
+    // turned, and the very numbers of the whole orientation matrix.
+    if (!k.fixed) {
+      KMatrix4x4 whole;
+      VAlignedText::AlongPathMatrix(whole, T, N, B, placement);
+      PlacementCase bare = k;
+      bare.slant = bare.offsetX = bare.offsetY = 0.0f;
+      for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        const KVector3D got = VAlignedText::AlongPathRow(row, T, N, B, placement);
+        const V3 axis{double(row == 0), double(row == 1), double(row == 2)};
+        const V3 want =
+            Placed(axis, bare, 1.0, 1.0, 1.0, 0.0, V3{0, 0, 0}, Of(T), Of(N), Of(B), false);
+        EXPECT_XYZ(got, want.x, want.y, want.z, 1e-5f);
+        EXPECT_EQ(got.x, whole.m[row][0]);
+        EXPECT_EQ(got.y, whole.m[row][1]);
+        EXPECT_EQ(got.z, whole.m[row][2]);
+      }
     }
   }
 }

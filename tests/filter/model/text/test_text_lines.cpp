@@ -14,11 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "filter/model/curves/curve_test_support.h"
 #include "filter/model/text/aligned_text_fixture.h"
 #include "model/fonts/FontList.h"
 #include "model/fonts/GlyphOutlines.h"
 #include "model/fonts/TextOutlines.h"
 #include "model/paths/AnalyticPaths.h"
+#include "model/paths/VNurbsCurvePath.h"
 #include "model/text/VAlignedText.h"
 #include "model/text/VCurveData.h"
 #include "model/text/VLetterSpacer.h"
@@ -659,6 +661,207 @@ TEST_F(AlignedText, ATextBuiltAgainWithOtherLettersSpacesThemByTheirOwnShapes) {
     VCurveData placement(path.get());
     built.Build(glyphs.head, placement, false, 1.0f, nullptr);
     ExpectNoOtherMeet(ReadLetters(PlacedMembers(built), glyphs.head), allowed);
+  }
+}
+
+// The control points of a drawn path: a wavy stroke of seven points.
+std::vector<KVector3D> DrawnPoints(std::mt19937& random) {
+  std::uniform_real_distribution<float> wobble(-3.0f, 3.0f);
+  std::vector<KVector3D> points;
+  for (int i = 0; i < 7; ++i) points.emplace_back(-30.0f + 10.0f * float(i), wobble(random), 0.0f);
+  return points;
+}
+
+// A failure naming the first letter that does not sit, to the bit, where
+// the expected build put it.
+template <typename Members>
+void ExpectSamePlaces(const Members& got, const Members& expected) {
+  ASSERT_EQ(got.size(), expected.size()) << "letters placed";
+  for (std::size_t k = 0; k < got.size(); ++k) {
+    EXPECT_EQ(
+        std::memcmp(&got[k].localToWorld, &expected[k].localToWorld, sizeof got[k].localToWorld), 0)
+        << "letter " << k + 1 << " sits elsewhere";
+    ASSERT_EQ(got[k].local.size(), expected[k].local.size()) << "letter " << k + 1;
+  }
+}
+
+TEST_F(AlignedText, ATextChangedAgainAndAgainPlacesItsLettersAsAFreshBuildDoes) {
+  // One text object built again after each change a person makes, in a
+  // seeded order: lines added or taken away, the spacing, the path's
+  // parameters or a drawn path's points (or all of them, turned over), its
+  // start frame, the depth, the text's height, its
+  // rotations and its slide, some changes then undone. On the Line, the
+  // Wave, the Helix and a drawn path, every letter sits where a text built
+  // afresh with the same settings puts it, to the bit.
+  std::mt19937 random(1121);
+  const char* const kinds[] = {"Line", "Wave", "Helix", "drawn"};
+  // The first two words reach below the line no more than the others do,
+  // so that a line of the others moves the band of the lines before it.
+  const char* const words[] = {"Wavo", "Mix", "jolt", "fQy"};
+  for (const char* kind : kinds) {
+    const Preset* preset = nullptr;
+    for (const Preset& candidate : kPresets)
+      if (std::strcmp(candidate.name, kind) == 0) preset = &candidate;
+    std::unique_ptr<VCNurbsCurve> curve;
+    std::unique_ptr<VCurve> path;
+    std::vector<KVector3D> points = DrawnPoints(random);
+    if (preset != nullptr) {
+      path = preset->make();
+    } else {
+      curve = curvetest::MakeCurve(3, points, {0, 0, 0, 0, 0.25, 0.5, 0.75, 1, 1, 1, 1});
+      auto drawn = std::make_unique<VNurbsCurvePath>();
+      drawn->SetCurve(curve.get());
+      drawn->Resample();
+      path = std::move(drawn);
+    }
+    VCurveData placement(path.get());
+    std::vector<std::string> lines = {words[0], words[1]};
+    VAlignedText kept;
+    for (int step = 0; step < 18; ++step) {
+      std::string change;
+      // Each change once, in turn, then at random.
+      switch (step == 0 ? 99 : step <= 9 ? step - 1 : int(random() % 10)) {
+      case 0:
+        if (step == 1 || lines.size() < 5 || random() % 2 == 0) {
+          lines.push_back(words[step == 1 ? 2 : random() % std::size(words)]);
+          change = "a line added";
+        } else {
+          lines.pop_back();
+          change = "a line taken away";
+        }
+        break;
+      case 1:
+        placement.spacing = float(int(random() % 7) - 2) / 4.0f;
+        change = "spacing " + std::to_string(placement.spacing);
+        break;
+      case 2:
+        if (preset != nullptr && preset->set != nullptr) {
+          const float p1 = float(30 + random() % 71), p2 = float(30 + random() % 71);
+          preset->set(*path, InRange(p1, preset->lo1, preset->hi1),
+                      InRange(p2, preset->lo2, preset->hi2));
+          change = "path at " + std::to_string(p1) + " %, " + std::to_string(p2) + " %";
+        } else if (preset == nullptr) {
+          const int moved = 1 + int(random() % 5);
+          points[std::size_t(moved)].y += float(int(random() % 9) - 4);
+          ASSERT_EQ(curve->SetControlPoint(moved, points[std::size_t(moved)]), kCurveOk);
+          path->Resample();
+          change = "point " + std::to_string(moved) + " moved";
+        }
+        break;
+      case 3:
+        placement.depth = float(1 + random() % 8);
+        change = "depth " + std::to_string(placement.depth);
+        break;
+      case 4:
+        placement.heightScale = 1.5f + float(random() % 4) / 4.0f;
+        change = "height " + std::to_string(placement.heightScale);
+        break;
+      case 5: {
+        float* angles[] = {&placement.rotation1, &placement.rotation2, &placement.rotation3};
+        float* angle = angles[random() % 3];
+        *angle = *angle != 0.0f && random() % 2 ? 0.0f : float(int(random() % 61) - 30);
+        change = "rotations " + std::to_string(placement.rotation1) + ", " +
+                 std::to_string(placement.rotation2) + ", " + std::to_string(placement.rotation3);
+        break;
+      }
+      case 7:
+        // A drawn path turned over: the same length, the bends the other way.
+        if (preset == nullptr) {
+          for (std::size_t i = 0; i < points.size(); ++i) {
+            points[i].y = -points[i].y;
+            ASSERT_EQ(curve->SetControlPoint(int(i), points[i]), kCurveOk);
+          }
+          path->Resample();
+          change = "path turned over";
+        }
+        break;
+      case 8: {
+        // The path set again with its start frame turned about the tangent,
+        // as a path read back with its frame is: the same shape and length.
+        KVector3D t, n;
+        path->GetStartFrame(t, n);
+        const float turn = float(20 + random() % 140) * kDegreesToRadians;
+        const float c = std::cos(turn), sn = std::sin(turn);
+        const KVector3D b(t.y * n.z - t.z * n.y, t.z * n.x - t.x * n.z, t.x * n.y - t.y * n.x);
+        path->SetArcLengthTable(
+            t, KVector3D(c * n.x + sn * b.x, c * n.y + sn * b.y, c * n.z + sn * b.z, 0.0f));
+        change = "start frame turned";
+        break;
+      }
+      case 6:
+        placement.position = float(random() % 101);
+        change = "slide " + std::to_string(placement.position);
+        break;
+      default: change = "built again as it was"; break;
+      }
+      std::string text;
+      for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+      SCOPED_TRACE(std::string(kind) + ", step " + std::to_string(step) + ": " + change + ", \"" +
+                   text + "\"");
+      Glyphs glyphs(text.c_str());
+      ASSERT_NE(glyphs.head, nullptr);
+      kept.Build(glyphs.head, placement, step % 3 == 2, 1.0f, nullptr);
+      VAlignedText fresh;
+      fresh.Build(glyphs.head, placement, step % 3 == 2, 1.0f, nullptr);
+      ExpectSamePlaces(PlacedMembers(kept), PlacedMembers(fresh));
+    }
+  }
+}
+
+TEST_F(AlignedText, EachFurtherLineOnACircleIsSpacedByItsOwnInnerEdge) {
+  // Lines of round letters on a circle, at seeded radii and spacings: each
+  // further line's letters lie on a circle of their own, and the arc
+  // between two neighbours, measured on the innermost edge of their band
+  // (their feet or their tops, whichever lies nearer the centre), is the
+  // advance and spacing they have on a straight line. Every line is
+  // measured on its own distance from the path, none on another's.
+  std::mt19937 random(1122);
+  for (int row = 0; row < 4; ++row) {
+    const float radius = 11.0f + float(random() % 8);
+    auto path = std::make_unique<VCurveEllipse>(6.0f, 4.0f, 90.0f, 450.0f, 2.0f);
+    path->SetXRadius(radius);
+    path->SetYRadius(radius);
+    VCurveData placement(path.get());
+    placement.spacing = float(random() % 3) / 4.0f;
+    const int lines = 3 + int(random() % 2);
+    std::string text;
+    for (int l = 0; l < lines; ++l) text += std::string(l ? "\n" : "") + "ooooo";
+    SCOPED_TRACE("radius " + std::to_string(radius) + ", spacing " +
+                 std::to_string(placement.spacing) + ", " + std::to_string(lines) + " lines");
+    Glyphs glyphs(text.c_str());
+    ASSERT_NE(glyphs.head, nullptr);
+    float yMin = INFINITY, yMax = -INFINITY, advance = 0.0f;
+    for (const GlyphOutline* g = glyphs.head; g; g = g->next) {
+      yMin = std::fmin(yMin, g->minY), yMax = std::fmax(yMax, g->maxY);
+      if (g->code == 'o') advance = g->advance;
+    }
+    const float below = -placement.heightScale * std::fmin(yMin, 0.0f);
+    const float above = placement.heightScale * std::fmax(yMax, 0.0f);
+    const float gap = placement.widthScale * advance + placement.spacing;
+    VAlignedText built;
+    built.Build(glyphs.head, placement, false, 1.0f, nullptr);
+    const std::vector<Letter> letters = ReadLetters(PlacedMembers(built), glyphs.head);
+    ASSERT_EQ(letters.size(), std::size_t(5 * lines));
+    // Each letter's centre on its line, in the circle's plane.
+    const GlyphOutline* o = glyphs.head;
+    const TQ3Point3D local{(o->minX + o->maxX) / 2.0f, 0.0f, 0.0f};
+    std::vector<float> rho, theta;
+    for (const Letter& l : letters) {
+      const TQ3Point3D w = Apply(local, l.toWorld);
+      rho.push_back(std::hypot(w.x, w.y));
+      theta.push_back(std::atan2(w.y, w.x));
+    }
+    // The lines run towards the centre when the letters' up points out.
+    const bool upOut = rho[5] < rho[0];
+    for (int l = 1; l < lines; ++l)
+      for (int k = 0; k + 1 < 5; ++k) {
+        const std::size_t a = std::size_t(5 * l + k), b = a + 1;
+        float turn = std::fabs(theta[b] - theta[a]);
+        if (turn > 3.14159265f) turn = 2.0f * 3.14159265f - turn;
+        const float inner = (rho[a] + rho[b]) / 2.0f - (upOut ? below : above);
+        EXPECT_NEAR(turn * inner, gap, 0.01f * gap)
+            << "line " << l + 1 << ", letters " << k + 1 << " and " << k + 2;
+      }
   }
 }
 
