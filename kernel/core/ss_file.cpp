@@ -4,9 +4,12 @@
  * and still open when the system module stops is closed there, as
  * CvFileClose closes it, so that its failed writes are told too. */
 #include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "ss_diagn.h"
 #include "ss_file.h"
@@ -14,6 +17,7 @@
 #include "ss_interrupt.h"
 #include "ss_msgs.h"
 #include "ss_vars.h"
+#include "ss_wait.h"
 #include "../interp/ss_journ.h"
 
 static bool ss_file_diagnostics(void) { return ss_state && ss_state->file_diagnostics; }
@@ -77,6 +81,49 @@ static void ss_file_stop_closed_add(FILE *file) {
   ss_file_stop_closed[ss_file_stop_closed_count++] = file;
 }
 
+/* An open of a FIFO waits for the other end, hearing the interrupt all
+ * the while: the FIFO is opened without waiting, and the wait is made
+ * with the interrupt asked for first and the ending signals let in only
+ * by the wait itself, so that one that comes at any moment ends it. A
+ * reader waits until a writer has come (and written, or gone); a writer
+ * waits, trying again after a short sleep that lengthens to a tenth of a
+ * second, until a reader has come. The stream then waits as any other. */
+static FILE *ss_file_open_fifo(CtString name, CtNat32 kind, bool *interrupted) {
+  const bool reader = kind == CV_FILE_READ;
+  const int flags = reader ? O_RDONLY : O_WRONLY | (kind == CV_FILE_APPEND ? O_APPEND : 0);
+  int fd;
+  CtInt32 pause = 1;
+  while ((fd = open(name, flags | O_NONBLOCK)) < 0) {
+    const int reason = errno;
+    if (reader || reason != ENXIO) {
+      if (reason == EINTR && !ss_interrupt_poll()) continue;
+      *interrupted = reason == EINTR;
+      errno = reason;
+      return nullptr;
+    }
+    if (ss_wait_sleep(pause)) {
+      *interrupted = true;
+      return nullptr;
+    }
+    if (pause < 100) pause = pause * 2 > 100 ? 100 : pause * 2;
+  }
+  if (reader && ss_wait_fd(fd, POLLIN, -1) != 0) {
+    close(fd);
+    *interrupted = true;
+    return nullptr;
+  }
+  const int status = fcntl(fd, F_GETFL);
+  FILE *file = nullptr;
+  if (status != -1 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0)
+    file = fdopen(fd, reader ? "rb" : kind == CV_FILE_APPEND ? "ab" : "wb");
+  if (!file) {
+    const int reason = errno;
+    close(fd);
+    errno = reason;
+  }
+  return file;
+}
+
 /* A program's CvFileOpen is journalled, so that a replay opens the file
  * the later calls name; the kernel's own opens (ss_file_open) are not. */
 SS_JOURNALLED(FILE *, CvFileOpen, (CtString name, CtFileType type), name, type) {
@@ -94,18 +141,13 @@ FILE *ss_file_open(CtString name, CtFileType type) {
     }
     return nullptr;
   }
-  /* An open of a FIFO waits for the other end: a signal cuts it short,
-   * and an interrupt fails it (the poll posts the interrupt). An interrupt
-   * that came before the wait began cuts nothing short, so it is asked
-   * for first. */
   FILE *file = nullptr;
+  bool interrupted = false;
   struct stat st;
-  bool interrupted = name && stat(name, &st) == 0 && S_ISFIFO(st.st_mode) && ss_interrupt_poll();
-  while (name && !interrupted && !(file = fopen(name, modes[kind])) && errno == EINTR)
-    if (ss_interrupt_poll()) {
-      interrupted = true;
-      break;
-    }
+  if (name && stat(name, &st) == 0 && S_ISFIFO(st.st_mode))
+    file = ss_file_open_fifo(name, kind, &interrupted);
+  else if (name)
+    file = fopen(name, modes[kind]);
   ss_handle_born(file, SS_KIND_FILE);
   if (file) ss_file_stop_closed_find(file, true);
   if (file && kind != CV_FILE_READ) ss_file_writing_add(file);

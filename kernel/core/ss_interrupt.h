@@ -35,11 +35,11 @@ CtStatus ss_interrupt_status(CtNat32 mark, CtStatus status);
 
 /* Polls the current driver's interrupt check, as a long loop does every
  * so many steps: true when it answered an interrupt (posted and counted
- * by the check). Also what code whose blocking call (an open of a FIFO, a
- * read or write of a pipe) failed with EINTR asks: the signal handlers are
- * installed without SA_RESTART so that such a call returns, and the caller
- * then fails as interrupted when this answers true, or retries the call
- * when the signal was another. */
+ * by the check). A call that may block on another process (an open of a
+ * FIFO, a read or write of a pipe) waits first through ss_wait.h, which
+ * asks this with the ending signals held and lets them in only by the wait
+ * itself; the signal handlers are installed without SA_RESTART so that
+ * the wait returns. */
 CtBoolean ss_interrupt_poll(void);
 
 /* True when a stream call that just failed was cut short by a signal

@@ -7,8 +7,6 @@
  * keeps the null driver's function, except that starting and ending the
  * display succeed: a console is always there. */
 #include <errno.h>
-#include <poll.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdio_ext.h>
 #include <string.h>
@@ -16,79 +14,46 @@
 #include "id_vars.h"
 
 #include "core/ss_interrupt.h"
+#include "core/ss_wait.h"
 
-/* After a write of standard output failed: true when a signal that was
- * no interrupt cut it short (write on). An interrupt drops what is left of
- * the text and what the stream holds, and *status answers it; any other
- * failure leaves the text unwritten as before. */
-static bool cn_write_again(CtStatus *status) {
-  if (errno != EINTR) return false;
-  if (ss_interrupt_retry(stdout)) return true;
+/* An interrupt drops what is left of the text and what the stream holds. */
+static CtStatus cn_cut(void) {
   clearerr(stdout);
   __fpurge(stdout);
-  *status = CV_STATUS_INTERRUPTED;
-  return false;
+  return CV_STATUS_INTERRUPTED;
 }
 
-/* A write into a pipe nobody reads waits; Ctrl-C ends the wait. */
+/* A write into a pipe nobody reads waits; Ctrl-C ends the wait, whenever
+ * it comes. Any other failure leaves the text unwritten as before. */
 static CtStatus cn_text_output(const char *text) {
   if (text == nullptr) return 0;
-  CtStatus status = 0;
-  size_t left = strlen(text);
-  while (left > 0) {
-    const size_t put = fwrite(text, 1, left, stdout);
-    text += put;
-    left -= put;
-    if (left > 0 && !cn_write_again(&status)) return status;
-  }
-  while (fflush(stdout) != 0 && cn_write_again(&status)) {}
-  return status;
-}
-
-/* Waits until standard input has something to read; false when an
- * interrupt came first. The ending signals are held while the flag is
- * looked at and let through only by the wait itself (ppoll), so one that
- * comes between the prompt and the wait is not lost to a read that then
- * waits on. */
-static bool cn_wait_for_input(void) {
-  if (stdin->_IO_read_ptr < stdin->_IO_read_end) return true; /* a line already read in */
-  sigset_t ending, before;
-  sigemptyset(&ending);
-  sigaddset(&ending, SIGINT);
-  sigaddset(&ending, SIGTERM);
-  sigaddset(&ending, SIGHUP);
-  if (sigprocmask(SIG_BLOCK, &ending, &before) != 0) return true;
-  bool input = true;
+  size_t put = 0;
+  const CtStatus status = ss_wait_write(stdout, text, strlen(text), &put);
+  if (status == CV_STATUS_INTERRUPTED) return cn_cut();
+  if (status != 0) return 0;
   for (;;) {
-    if (ss_interrupt_poll()) {
-      input = false;
-      break;
-    }
-    pollfd wait = {fileno(stdin), POLLIN, 0};
-    if (ppoll(&wait, 1, nullptr, &before) >= 0 || errno != EINTR) break;
+    if (ss_wait_flushable(stdout) != 0) return cn_cut();
+    if (fflush(stdout) == 0 || errno != EINTR) return 0;
+    if (!ss_interrupt_retry(stdout)) return cn_cut();
   }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
-  return input;
 }
 
 /* At most size - 1 characters of one line; its length, -1 at end of input.
- * A signal that cuts the wait short reads on; an interrupt (answered by
- * the poll) gives an empty line, and the prompt comes back. */
+ * The wait for the line hears the interrupt whenever it comes; a signal
+ * that was no interrupt reads on; an interrupt gives an empty line, and
+ * the prompt comes back. */
 static CtInt32 cn_text_input(char *buffer, CtInt32 size) {
   if (buffer == nullptr || size <= 0) return -1;
-  if (!cn_wait_for_input()) {
+  buffer[0] = '\0';
+  if (size == 1) return 0;
+  CtStatus status = 0;
+  const size_t got = ss_wait_gets(buffer, (size_t)size, stdin, &status);
+  if (status == CV_STATUS_INTERRUPTED) {
+    clearerr(stdin);
     buffer[0] = '\0';
     return 0;
   }
-  while (fgets(buffer, size, stdin) == nullptr) {
-    if (!ferror(stdin) || errno != EINTR) return -1;
-    if (!ss_interrupt_retry(stdin)) {
-      clearerr(stdin);
-      buffer[0] = '\0';
-      return 0;
-    }
-  }
-  return (CtInt32)strlen(buffer);
+  return got == 0 ? -1 : (CtInt32)strlen(buffer);
 }
 
 static CtStatus cn_display(void) { return 0; }

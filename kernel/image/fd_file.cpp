@@ -5,6 +5,7 @@
 #include "core/mm_alloc.h"
 #include "core/ss_diagn.h"
 #include "core/ss_interrupt.h"
+#include "core/ss_wait.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -51,18 +52,12 @@ void fd_diag_texts(uint32_t severity, int32_t number, int32_t module, const char
   }
 }
 
-// A signal cuts a wait on a pipe or FIFO short: the call goes on unless
-// the signal was an interrupt (answered by the poll), which fails it; a
-// write then drops what the stream holds.
+// A read or write of a pipe or FIFO waits hearing the interrupt, which
+// fails it; a write then drops what the stream holds. A signal that was no
+// interrupt lets the call go on.
 uint32_t fd_read(FILE *f, void *buffer, size_t bytes) {
-  uint8_t *at = static_cast<uint8_t *>(buffer);
-  while (bytes > 0) {
-    const size_t got = fread(at, 1, bytes, f);
-    at += got;
-    bytes -= got;
-    if (bytes > 0 && !(ferror(f) && ss_interrupt_retry(f))) return CV_STATUS_FAILED;
-  }
-  return CV_STATUS_OK;
+  size_t got = 0;
+  return ss_wait_read(f, buffer, bytes, &got) == 0 ? CV_STATUS_OK : CV_STATUS_FAILED;
 }
 
 static uint32_t fd_write_cut(FILE *f) {
@@ -72,23 +67,17 @@ static uint32_t fd_write_cut(FILE *f) {
 }
 
 uint32_t fd_write(FILE *f, const void *buffer, size_t bytes) {
-  const uint8_t *at = static_cast<const uint8_t *>(buffer);
-  while (bytes > 0) {
-    const size_t put = fwrite(at, 1, bytes, f);
-    at += put;
-    bytes -= put;
-    if (bytes == 0) break;
-    const int reason = errno;
-    if (reason == EINTR && ss_interrupt_retry(f)) continue;
-    if (reason == EINTR) return fd_write_cut(f);
-    fd_write_error = reason;
-    return CV_STATUS_FAILED;
-  }
-  return CV_STATUS_OK;
+  size_t put = 0;
+  const CtStatus status = ss_wait_write(f, buffer, bytes, &put);
+  if (status == CV_STATUS_INTERRUPTED) return fd_write_cut(f);
+  if (status == 0) return CV_STATUS_OK;
+  fd_write_error = errno;
+  return CV_STATUS_FAILED;
 }
 
 uint32_t fd_flush(FILE *f) {
   for (;;) {
+    if (ss_wait_flushable(f) != 0) return fd_write_cut(f);
     const bool failed = fflush(f) != 0;
     if (!failed && !ferror(f)) return CV_STATUS_OK;
     const int reason = failed ? errno : 0;

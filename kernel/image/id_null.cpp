@@ -8,9 +8,10 @@
  * The SIGINT handler is installed with sigaction and only raises a
  * lock-free atomic flag: nothing else is async-signal-safe here. The poll
  * that consumes the flag posts notice 414 on the kernel's thread. The
- * handler is installed without SA_RESTART: a call blocked on a FIFO or a
- * pipe returns EINTR, and its caller polls the flag (ss_interrupt_retry)
- * and fails as interrupted rather than waiting on. The
+ * handler is installed without SA_RESTART: a wait on a FIFO or a pipe
+ * (core/ss_wait.h, which polls the flag with the signal held and lets it
+ * in only by the wait itself) returns EINTR, and the call fails as
+ * interrupted rather than waiting on. The
  * host's previous SIGINT disposition is saved at install and restored
  * exactly at stop, so a handler of the host program survives the kernel.
  * A host that ignores SIGINT keeps it ignored (the kernel then installs

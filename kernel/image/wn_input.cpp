@@ -106,6 +106,14 @@ CtStatus wn_mouse_wait(CtNat32 *buttons, CtInt32 *x, CtInt32 *y, CtNat32 *change
       if (buttons) *buttons = s->mouse_flags;
       return CV_STATUS_BAD_ARGUMENT;
     }
+    /* Ctrl-C typed in a window of the thread ends the wait as it ends
+     * any long operation (the interrupt check's answer). */
+    if (msg.message == WM_CHAR && msg.wParam == 3) {
+      ss_interrupt_note();
+      if (changed) *changed = 0;
+      if (buttons) *buttons = s->mouse_flags;
+      return CV_STATUS_INTERRUPTED;
+    }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
     note_cursor(s, &px, &py);

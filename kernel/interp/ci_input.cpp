@@ -20,6 +20,7 @@
 #include "core/ss_diagn.h"
 #include "core/ss_file.h"
 #include "core/ss_interrupt.h"
+#include "core/ss_wait.h"
 #include "image/id_driver.h"
 
 enum { CI_LINE_START = 1024, CI_LINE_ROOM = 512 };
@@ -98,20 +99,15 @@ static long ci_read_line(FILE *file, size_t offset) {
     char *into = ci_state->line + at;
     long got;
     if (file) {
-      /* A read of a pipe or FIFO a signal cut short is made again, unless
-       * the signal was an interrupt: that ends the file. */
-      char *read = nullptr;
-      bool interrupted = false;
-      while (!(read = fgets(into, (int)room, file)) && ferror(file) && errno == EINTR)
-        if (!ss_interrupt_retry(file)) {
-          interrupted = true;
-          break;
-        }
-      if (interrupted) {
+      /* A read of a pipe or FIFO waits hearing the interrupt, which ends
+       * the file; another signal reads on. */
+      CtStatus status = 0;
+      const size_t read = ss_wait_gets(into, room, file, &status);
+      if (status == CV_STATUS_INTERRUPTED) {
         ci_interrupted();
         return -1;
       }
-      got = read ? (long)strlen(into) : -1;
+      got = read > 0 ? (long)strlen(into) : -1;
     } else {
       got = CvDriverTextInput(nullptr, into, (CtInt32)room);
       if (got >= 0) into[got] = '\0';
@@ -222,12 +218,19 @@ CtStatus ci_run(FILE *file) {
   return CV_STATUS_OK;
 }
 
-/* The four bytes that open a binary command file. */
-static bool ci_is_binary_file(FILE *file) {
+/* The four bytes that open a binary command file. They are read as any
+ * other read of the file (a pipe's wait hears the interrupt, which leaves
+ * *interrupted set) and, when they open no binary file, given back: a file
+ * that cannot be rewound (a pipe, a FIFO) gets them back into its stream,
+ * so that its first line is read whole. */
+static bool ci_is_binary_file(FILE *file, bool *interrupted) {
   unsigned char head[4];
-  size_t n = fread(head, 1, 4, file);
+  size_t n = 0;
+  *interrupted = ss_wait_read(file, head, 4, &n) == CV_STATUS_INTERRUPTED;
   if (n == 4 && head[0] == 0xFE && head[1] == 'C' && head[2] == 'V' && head[3] == 'B') return true;
-  rewind(file);
+  clearerr(file);
+  if (n > 0 && fseeko(file, 0, SEEK_SET) != 0)
+    while (n > 0) ungetc(head[--n], file);
   return false;
 }
 
@@ -280,7 +283,12 @@ FILE *ci_open_source(CtString name) {
 
 CtStatus ci_process_input(void) {
   FILE *file = ci_state->top ? ci_state->top->file : nullptr;
-  if (file && ci_is_binary_file(file)) return ci_run_binary(file);
+  bool interrupted = false;
+  if (file && ci_is_binary_file(file, &interrupted)) return ci_run_binary(file);
+  if (interrupted) {
+    ci_interrupted();
+    return CV_STATUS_OK;
+  }
   return ci_run(file);
 }
 

@@ -12,6 +12,7 @@
 #include "core/mm_alloc.h"
 #include "core/ss_file.h"
 #include "core/ss_interrupt.h"
+#include "core/ss_wait.h"
 #include "ha_vars.h"
 #include "image/id_driver.h"
 
@@ -68,14 +69,11 @@ CtInt32 ha_read_line(char *buffer, CtInt32 offset) {
     }
     CtInt32 length;
     if (s->current) {
-      errno = 0;
-      if (!fgets(text, room, s->current)) {
-        /* A read a signal cut short is no end of the file: an interrupt
-         * ends the read, any other signal reads on. */
-        if (ferror(s->current) && errno == EINTR && !interrupted(s->mark)) {
-          clearerr(s->current);
-          continue;
-        }
+      /* A read of a pipe or FIFO waits hearing the interrupt, which ends
+       * the read; any other signal reads on. */
+      CtStatus status = 0;
+      if (ss_wait_gets(text, (size_t)room, s->current, &status) == 0) {
+        if (status == CV_STATUS_INTERRUPTED) interrupted(s->mark);
         return 0;
       }
       length = (CtInt32)strlen(text);

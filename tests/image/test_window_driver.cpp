@@ -246,6 +246,23 @@ TEST_F(WindowDriverTest, MouseStateAndWaitFollowScriptedButtons)
     EXPECT_EQ(buttons & 0x200000u, 0u) << "outside the client area";
 }
 
+TEST_F(WindowDriverTest, CtrlCTypedDuringAMouseWaitEndsItAsInterrupted)
+{
+    start(32, 0, 0);
+    begin_image(40, 30);
+    POINT inside{5, 7};
+    ClientToScreen(image_window(), &inside);
+    SetCursorPos(inside.x, inside.y);
+    CtNat32 buttons = 0, changed = 7;
+    CtInt32 x = -1, y = -1;
+    ASSERT_EQ(CvDriverMouseState(driver, &buttons, &x, &y), 0u);
+    PostMessageA(image_window(), WM_CHAR, 'a', 0);
+    PostMessageA(image_window(), WM_CHAR, 3, 0);
+    EXPECT_EQ(CvDriverMouseWait(driver, &buttons, &x, &y, &changed), 64u);
+    EXPECT_EQ(changed, 0u) << "no button changed";
+    EXPECT_EQ(id_driver_check_interrupt(driver), 0u) << "one Ctrl-C, one interrupt";
+}
+
 TEST_F(WindowDriverTest, MouseInEmbeddedModeAnswers16)
 {
     HWND host = CreateWindowA("STATIC", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr,

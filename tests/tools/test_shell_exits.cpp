@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -221,6 +222,38 @@ TEST(ShellExits, AFormatThatSeeksIsRefusedForAFifo) {
       EXPECT_GT(bytes, 0u);
     }
   }
+}
+
+// A script sourced from a FIFO whose writer comes only later: the shell
+// waits for it and runs every line it gives, the first bytes included.
+TEST(ShellExits, ASourcedFifoIsWaitedForAndRunWhole) {
+  const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "shell_exits_fifo_source";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path fifo = dir / "later.cv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::atomic<bool> wrote{false};
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Until the shell opens the FIFO for reading (a generous bound).
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 3000; ++tries) {
+      fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, 0);
+    const std::string text = "CtInt32 x\nx = 271828\nprint x\nx = 314159\nprint x\n";
+    wrote = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    close(fd);
+  });
+  const ShellRun run =
+      run_shell("shell_exits_fifo_source_run", {{"run.cv", "source " + fifo.string() + "\n"}});
+  writer.join();
+  ASSERT_TRUE(wrote) << run.err;
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(count(run.out, "271828"), 1u) << run.out;
+  EXPECT_EQ(count(run.out, "314159"), 1u) << run.out;
 }
 
 } // namespace

@@ -8,7 +8,8 @@
 // interrupted picture in its file. A long statement that is no render (a
 // large array printed) and a binary command file's calls hear them too, and
 // so does a call the shell waits in: the open of a FIFO, a print into a
-// pipe no one reads, one long image read.
+// pipe no one reads, the read of a script no one writes on, one long
+// image read, also when the signal comes just before the call waits.
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
@@ -438,20 +439,51 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A call the shell waits in, and what makes it wait: an open of a FIFO no
-// one opens for writing, a print into a pipe no one reads (the test reads
-// the module listing and then nothing), and one read of a 16 MB CVI file
-// whose lines would take minutes to draw.
-enum class Wait { fifo_open, full_pipe, long_read };
+// one opens for writing, an open for writing of a FIFO no one opens for
+// reading, a print into a pipe no one reads (the test reads the module
+// listing and then nothing), the read of a script from a FIFO whose writer
+// gave its first line and then nothing more, and one read of a 16 MB CVI
+// file whose lines would take minutes to draw.
+enum class Wait { fifo_open, fifo_write_open, full_pipe, script_pipe, long_read };
 
 struct Blocked {
   const char *name;
   Wait wait;
   int signal, status;
-  int delay_ms; // after the listing (and "reading", for the long read)
+  int delay_ms; // after the listing ("reading" for the long read, 271828 for the script)
+  // When set, the test sends nothing: the signal is raised inside the
+  // shell's first call of this kind ("open", "read", "write") that would
+  // wait, after every check the shell made before it.
+  const char *raised_in = nullptr;
 };
 
 void PrintTo(const Blocked &b, std::ostream *out) {
-  *out << b.name << ", signal " << b.signal << " after " << b.delay_ms << " ms";
+  *out << b.name << ", signal " << b.signal;
+  if (b.raised_in)
+    *out << " raised inside the " << b.raised_in;
+  else
+    *out << " after " << b.delay_ms << " ms";
+}
+
+// The environment of a shell whose signal is raised inside its call.
+std::vector<std::string> raising_environment(const Blocked &b, const fs::path &dir) {
+  std::vector<std::string> env;
+  std::string preload = RAISE_AT_WAIT, asan = "verify_asan_link_order=0";
+  for (char **e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("LD_PRELOAD=", 0) == 0)
+      preload += ":" + v.substr(11);
+    else if (v.rfind("ASAN_OPTIONS=", 0) == 0)
+      asan = v.substr(13) + ":" + asan;
+    else
+      env.push_back(v);
+  }
+  env.push_back("LD_PRELOAD=" + preload);
+  env.push_back("ASAN_OPTIONS=" + asan);
+  env.push_back(std::string("RAISE_AT_WAIT=") + b.raised_in);
+  env.push_back("RAISE_AT_WAIT_SIGNAL=" + std::to_string(b.signal));
+  env.push_back("RAISE_AT_WAIT_SEEN=" + (dir / "raised").string());
+  return env;
 }
 
 // A CVI file of `bytes` bytes at least: a 4 096 x 4 096 picture crossed
@@ -474,25 +506,40 @@ void write_long_cvi(const fs::path &to, size_t bytes) {
 
 class BlockedCalls : public testing::TestWithParam<Blocked> {};
 
-// The signal reaches the shell while it waits: the call returns, the run
-// posts the interruption, runs nothing after it and exits as interrupted.
-// A shell still running 5 s after the signal has not heard it (it is then
-// killed and the case fails).
+// The signal reaches the shell while it waits, or just before the call
+// begins to wait: the call returns (or never waits), the run posts the
+// interruption, runs nothing after it and exits as interrupted. A shell
+// still running 5 s after the signal has not heard it (it is then killed
+// and the case fails).
 TEST_P(BlockedCalls, AnEndingSignalEndsTheWaitAndTheRun) {
   const Blocked b = GetParam();
-  const fs::path dir =
-      fs::path(CV_TEST_BUILD_DIR) / "blocked_calls" /
-      (std::string(b.name) + "-" + std::to_string(b.signal) + "-" + std::to_string(b.delay_ms));
+  const fs::path dir = fs::path(CV_TEST_BUILD_DIR) / "blocked_calls" /
+                       (std::string(b.name) + "-" + std::to_string(b.signal) + "-" +
+                        (b.raised_in ? b.raised_in : std::to_string(b.delay_ms)));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  std::string script = "blocked.cv";
-  {
+  std::string script = b.wait == Wait::script_pipe ? "piped.cv" : "blocked.cv";
+  // The writer of the script's FIFO: its first lines are there before the
+  // shell opens it (one prints 271828), and nothing more comes.
+  int script_writer = -1;
+  if (b.wait == Wait::script_pipe) {
+    ASSERT_EQ(mkfifo((dir / script).c_str(), 0600), 0);
+    script_writer = open((dir / script).c_str(), O_RDWR);
+    ASSERT_GE(script_writer, 0);
+    const std::string first = "CtInt32 x\nx = 271828\nprint x\nCtInt32 v\n";
+    ASSERT_EQ(write(script_writer, first.data(), first.size()), ssize_t(first.size()));
+  } else {
     std::ofstream out(dir / script);
     switch (b.wait) {
     case Wait::fifo_open:
       ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
       out << "f = CvFileOpen \"fifo\" CV_FILE_READ\n";
       break;
+    case Wait::fifo_write_open:
+      ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+      out << "f = CvFileOpen \"fifo\" CV_FILE_WRITE\n";
+      break;
+    case Wait::script_pipe: break;
     case Wait::full_pipe: out << "CtNat8[16777216] v\nprint v\n"; break;
     case Wait::long_read:
       write_long_cvi(dir / "long.cvi", size_t(16) << 20);
@@ -524,21 +571,45 @@ TEST_P(BlockedCalls, AnEndingSignalEndsTheWaitAndTheRun) {
   std::vector<char *> argv;
   for (std::string &a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> env_text;
+  std::vector<char *> env;
+  if (b.raised_in) {
+    env_text = raising_environment(b, dir);
+    for (std::string &e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+  }
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+  const int spawned =
+      posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), b.raised_in ? env.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   close(out[1]);
   ASSERT_EQ(spawned, 0);
-  const std::string said = b.wait == Wait::long_read ? "reading" : "Modules started";
+  const std::string said = b.wait == Wait::long_read     ? "reading"
+                           : b.wait == Wait::script_pipe ? "271828"
+                                                         : "Modules started";
+  // What the shell says before its wait, within a generous bound.
   std::string seen;
   char buffer[4096];
   ssize_t n = 1;
-  while (seen.find(said) == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0)
+  const auto said_by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (seen.find(said) == std::string::npos && std::chrono::steady_clock::now() < said_by) {
+    pollfd ready = {out[0], POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    if ((n = read(out[0], buffer, sizeof buffer)) <= 0) break;
     seen.append(buffer, size_t(n));
+  }
+  if (seen.find(said) == std::string::npos) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    close(out[0]);
+    if (script_writer >= 0) close(script_writer);
+  }
   ASSERT_NE(seen.find(said), std::string::npos) << read_text(err_path);
-  std::this_thread::sleep_for(std::chrono::milliseconds(b.delay_ms));
-  kill(pid, b.signal);
+  if (!b.raised_in) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(b.delay_ms));
+    kill(pid, b.signal);
+  }
   // The shell's standard output is read on, except from the pipe it is to
   // wait on.
   const bool drain = b.wait != Wait::full_pipe;
@@ -556,7 +627,11 @@ TEST_P(BlockedCalls, AnEndingSignalEndsTheWaitAndTheRun) {
     waitpid(pid, &status, 0);
   }
   close(out[0]);
+  if (script_writer >= 0) close(script_writer);
   const std::string err = read_text(err_path);
+  if (b.raised_in) {
+    EXPECT_TRUE(fs::exists(dir / "raised")) << "no call of the kind waited";
+  }
   ASSERT_TRUE(ended) << "still running 5 s after the signal: " << err;
   ASSERT_TRUE(WIFEXITED(status)) << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), b.status) << err;
@@ -566,20 +641,29 @@ TEST_P(BlockedCalls, AnEndingSignalEndsTheWaitAndTheRun) {
   EXPECT_FALSE(fs::exists(dir / "after.txt")) << "a statement after the interruption ran";
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, BlockedCalls,
-                         testing::Values(Blocked{"fifo_open", Wait::fifo_open, SIGINT, 130, 0},
-                                         Blocked{"fifo_open", Wait::fifo_open, SIGINT, 130, 200},
-                                         Blocked{"fifo_open", Wait::fifo_open, SIGTERM, 143, 100},
-                                         Blocked{"full_pipe", Wait::full_pipe, SIGINT, 130, 50},
-                                         Blocked{"full_pipe", Wait::full_pipe, SIGINT, 130, 400},
-                                         Blocked{"full_pipe", Wait::full_pipe, SIGTERM, 143, 200},
-                                         Blocked{"long_read", Wait::long_read, SIGINT, 130, 0},
-                                         Blocked{"long_read", Wait::long_read, SIGINT, 130, 300},
-                                         Blocked{"long_read", Wait::long_read, SIGTERM, 143, 100}),
-                         [](const testing::TestParamInfo<Blocked> &info) {
-                           return std::string(info.param.name) + "_" +
-                                  std::to_string(info.param.signal) + "_" +
-                                  std::to_string(info.param.delay_ms);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Waits, BlockedCalls,
+    testing::Values(Blocked{"fifo_open", Wait::fifo_open, SIGINT, 130, 0},
+                    Blocked{"fifo_open", Wait::fifo_open, SIGINT, 130, 200},
+                    Blocked{"fifo_open", Wait::fifo_open, SIGTERM, 143, 100},
+                    Blocked{"fifo_open", Wait::fifo_open, SIGINT, 130, 0, "open"},
+                    Blocked{"fifo_write_open", Wait::fifo_write_open, SIGINT, 130, 0},
+                    Blocked{"fifo_write_open", Wait::fifo_write_open, SIGTERM, 143, 200},
+                    Blocked{"fifo_write_open", Wait::fifo_write_open, SIGINT, 130, 0, "open"},
+                    Blocked{"full_pipe", Wait::full_pipe, SIGINT, 130, 50},
+                    Blocked{"full_pipe", Wait::full_pipe, SIGINT, 130, 400},
+                    Blocked{"full_pipe", Wait::full_pipe, SIGTERM, 143, 200},
+                    Blocked{"full_pipe", Wait::full_pipe, SIGINT, 130, 0, "write"},
+                    Blocked{"full_pipe", Wait::full_pipe, SIGTERM, 143, 0, "write"},
+                    Blocked{"script_pipe", Wait::script_pipe, SIGINT, 130, 200},
+                    Blocked{"script_pipe", Wait::script_pipe, SIGINT, 130, 0, "read"},
+                    Blocked{"long_read", Wait::long_read, SIGINT, 130, 0},
+                    Blocked{"long_read", Wait::long_read, SIGINT, 130, 300},
+                    Blocked{"long_read", Wait::long_read, SIGTERM, 143, 100}),
+    [](const testing::TestParamInfo<Blocked> &info) {
+      return std::string(info.param.name) + "_" + std::to_string(info.param.signal) + "_" +
+             (info.param.raised_in ? std::string("in_") + info.param.raised_in
+                                   : std::to_string(info.param.delay_ms));
+    });
 
 } // namespace
