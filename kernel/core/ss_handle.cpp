@@ -17,11 +17,11 @@
  *   of holders, whether a frame reads the node, the first of the holds on
  *   the object and the first of those it makes. A block's records take the
  *   room of its count, not of the most a block holds. Finding one, and so
- *   every check, birth and death, is constant time: the records found
- *   lately by address inline (one compare, whether the record is a
- *   block's or the hash's), then the block of the last look, then a table
- *   of the pages looked at lately, which names the block of an element of
- *   any pool in one compare, else a page table and a hash of addresses.
+ *   every check, birth and death, is constant time: the block of the last
+ *   look inline, then the records found lately by address (one compare,
+ *   whether the record is a block's or the hash's), then a table of the
+ *   pages looked at lately, which names the block of an element of any
+ *   pool in one compare, else a page table and a hash of addresses.
  * - A hold (Hold, twenty bytes): one per name a holder gives an object,
  *   made when the hold is taken (ss_handle_hold_by) and dropped when that
  *   name goes, on the object's list and on the holder's. Taking one costs a
@@ -362,34 +362,42 @@ inline Cell *found_in_page(const Page *page, uintptr_t p) {
   return table_cell(p);
 }
 
-/* The record of p, not among those found lately, looked up in the blocks
- * (the last one's first, then its page among those seen lately), else
- * the table; kept among those found lately. */
+/* The record of p, neither an element of the last block nor among those
+ * found lately: its page among those seen lately names its block, else
+ * the page table does, else the table has it; kept among those found
+ * lately. */
 [[gnu::noinline]] Cell *find_elsewhere(uintptr_t p) {
   if (!p) return nullptr;
-  Cell *c = element_cell(last_block, p);
-  if (!c) {
-    const uintptr_t number = p >> BLOCK_SHIFT;
-    PageSeen &seen_page = pages_seen[number & (PAGES_SEEN - 1)];
-    if (seen_page.page == number && seen_page.at) {
-      c = found_in_page(seen_page.at, p);
-    } else if (const Page *page = block_used ? page_of(number) : nullptr) {
-      seen_page = {number, page};
-      c = found_in_page(page, p);
-    } else {
-      c = table_cell(p);
-    }
+  Cell *c;
+  const uintptr_t number = p >> BLOCK_SHIFT;
+  PageSeen &seen_page = pages_seen[number & (PAGES_SEEN - 1)];
+  if (seen_page.page == number && seen_page.at) {
+    c = found_in_page(seen_page.at, p);
+  } else if (const Page *page = block_used ? page_of(number) : nullptr) {
+    seen_page = {number, page};
+    c = found_in_page(page, p);
+  } else {
+    c = table_cell(p);
   }
   if (c) known[known_index(p)] = {p, c};
   return c;
 }
 
-/* The record of p, or null: the address among those found lately inline,
- * where nearly every check, hold, birth and death finds its record. */
+/* The record of p among those found lately (null has none there), else
+ * false. */
+inline bool find_known(uintptr_t p, Cell *&c) {
+  const Known &one = known[known_index(p)];
+  c = one.cell;
+  return one.p == p;
+}
+
+/* The record of p, or null: the last block's element inline, where a run
+ * of births and deaths in one pool finds its record, then the addresses
+ * found lately, where nearly every other check, hold and death does. */
 inline Cell *find(const void *pointer) {
   const uintptr_t p = (uintptr_t)pointer;
-  const Known &one = known[known_index(p)];
-  if (one.p == p) return one.cell;
+  if (Cell *c = element_cell(last_block, p)) return c;
+  if (Cell * c; find_known(p, c)) return c;
   return find_elsewhere(p);
 }
 
@@ -637,7 +645,8 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
   mark_born(s, kind);
 }
 
-/* The birth of p, whose address was not found lately. */
+/* The birth of p, neither an element of the last block nor an address
+ * found lately. */
 [[gnu::noinline]] CtPointer born_elsewhere(CtPointer p, SsKind kind) {
   if (!p) return p;
   Cell *s = find_elsewhere((uintptr_t)p);
@@ -701,9 +710,11 @@ void ss_handle_watch_births(SsBirthWatch watch) { birth_watch = watch; }
 
 CtPointer ss_handle_born(CtPointer p, SsKind kind) {
   if (birth_watch && p) birth_watch(p, kind);
-  /* An address found lately (null among them, which has no record), inline. */
-  if (const Known &one = known[known_index((uintptr_t)p)]; one.p == (uintptr_t)p) {
-    if (one.cell) mark_born_over(one.cell, p, kind);
+  /* An element of the last block, or an address found lately (null among
+   * them, which has no record), inline. */
+  Cell *s = element_cell(last_block, (uintptr_t)p);
+  if (s || find_known((uintptr_t)p, s)) {
+    if (s) mark_born_over(s, p, kind);
     return p;
   }
   return born_elsewhere(p, kind);
@@ -712,20 +723,18 @@ CtPointer ss_handle_born(CtPointer p, SsKind kind) {
 CtPointer ss_handle_element_born(CtPointer p, SsKind kind) {
   if (birth_watch) birth_watch(p, kind);
   /* p is an element of a known block, free until now: its record, when
-   * its address was found lately or it lies in the last block, needs no
+   * it lies in the last block or its address was found lately, needs no
    * test of its place or of its holds. */
-  Known &one = known[known_index((uintptr_t)p)];
-  if (one.p == (uintptr_t)p && one.cell) {
-    mark_born(one.cell, kind);
+  Block *b = last_block;
+  if (const uintptr_t offset = (uintptr_t)p - b->base; offset < SS_HANDLE_BLOCK_BYTES) {
+    mark_born(&b->cells()[(offset * b->reciprocal) >> 32], kind);
     return p;
   }
-  Block *b = last_block;
-  const uintptr_t offset = (uintptr_t)p - b->base;
-  if (offset >= SS_HANDLE_BLOCK_BYTES) return born_elsewhere(p, kind);
-  Cell *c = &b->cells()[(offset * b->reciprocal) >> 32];
-  mark_born(c, kind);
-  one = {(uintptr_t)p, c};
-  return p;
+  if (Cell * c; find_known((uintptr_t)p, c) && c) {
+    mark_born(c, kind);
+    return p;
+  }
+  return born_elsewhere(p, kind);
 }
 
 void ss_handle_died(const void *p) {
@@ -860,7 +869,8 @@ static inline bool live_as(const Cell *s, SsKind kind) {
   return kind_and_state(s) == ((CtNat32)LIVE << 5 | (CtNat32)kind);
 }
 
-/* ss_handle_check of p, not among the addresses found lately. */
+/* ss_handle_check of p, neither an element of the last block nor an
+ * address found lately. */
 [[gnu::noinline]] static CtStatus check_elsewhere(const void *p, SsKind kind, CtString who) {
   if (kind_is(find_elsewhere((uintptr_t)p), kind)) return CV_STATUS_OK;
   return refuse(p, kind, who);
@@ -868,10 +878,11 @@ static inline bool live_as(const Cell *s, SsKind kind) {
 
 CtStatus ss_handle_check(const void *p, SsKind kind, CtString who) {
   if (!p) return CV_STATUS_OK;
-  /* An address found lately inline, calling nothing on the way. */
-  const Known &one = known[known_index((uintptr_t)p)];
-  if (one.p != (uintptr_t)p) return check_elsewhere(p, kind, who);
-  if (live_as(one.cell, kind) || kind_is(one.cell, kind)) return CV_STATUS_OK;
+  /* The last block's element or an address found lately inline, calling
+   * nothing on the way. */
+  Cell *s = element_cell(last_block, (uintptr_t)p);
+  if (!s && !find_known((uintptr_t)p, s)) return check_elsewhere(p, kind, who);
+  if (live_as(s, kind) || kind_is(s, kind)) return CV_STATUS_OK;
   return refuse(p, kind, who);
 }
 
