@@ -118,11 +118,15 @@ void BM_RecordChecks(benchmark::State &state, Where where, Order order) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_RecordLives, heap_made, kHeap, kMade)->RangeMultiplier(32)->Range(1 << 10, 1 << 20);
+BENCHMARK_CAPTURE(BM_RecordLives, heap_made, kHeap, kMade)
+    ->RangeMultiplier(32)
+    ->Range(1 << 10, 1 << 20);
 BENCHMARK_CAPTURE(BM_RecordLives, heap_shuffled, kHeap, kShuffled)
     ->RangeMultiplier(32)
     ->Range(1 << 10, 1 << 20);
-BENCHMARK_CAPTURE(BM_RecordLives, pool_made, kPool, kMade)->RangeMultiplier(32)->Range(1 << 10, 1 << 20);
+BENCHMARK_CAPTURE(BM_RecordLives, pool_made, kPool, kMade)
+    ->RangeMultiplier(32)
+    ->Range(1 << 10, 1 << 20);
 BENCHMARK_CAPTURE(BM_RecordLives, pool_shuffled, kPool, kShuffled)
     ->RangeMultiplier(32)
     ->Range(1 << 10, 1 << 20);
