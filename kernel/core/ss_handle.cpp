@@ -43,8 +43,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <bit>
-
 #include "cv_geom.h"
 #include "cv_memory.h"
 #include "cv_shader.h"
@@ -844,29 +842,10 @@ static inline bool kind_is(const Cell *s, SsKind kind) {
   return (s && s->state == LIVE ? s->kind : (CtNat32)SS_KIND_NONE) == (CtNat32)kind;
 }
 
-/* The record's kind and state as one byte, state above kind: the top
- * byte of its first word. */
-static inline CtNat32 kind_and_state(const Cell *s) {
-  CtNat32 word;
-  memcpy(&word, s, sizeof word);
-  return word >> 24;
-}
-static_assert(
-    [] {
-      Cell c{};
-      c.kind = 9;
-      c.state = DEAD;
-      struct Words {
-        CtNat32 w[3];
-      };
-      return std::bit_cast<Words>(c).w[0] >> 24 == ((CtNat32)DEAD << 5 | 9);
-    }(),
-    "a record's kind and state lie in its first word's top byte");
-
 /* True when the record s (not null) is a live one of the kind: its kind
  * and state compared at once. */
 static inline bool live_as(const Cell *s, SsKind kind) {
-  return kind_and_state(s) == ((CtNat32)LIVE << 5 | (CtNat32)kind);
+  return s->state == LIVE && s->kind == (CtNat32)kind;
 }
 
 /* ss_handle_check of p, neither an element of the last block nor an
