@@ -18,10 +18,10 @@
  *   the object and the first of those it makes. A block's records take the
  *   room of its count, not of the most a block holds. Finding one, and so
  *   every check, birth and death, is constant time: the block of the last
- *   look inline, then a table of the pages looked at lately, which names
- *   the block of an element of any pool in one compare, then a small table
- *   of the hash's records found lately, else a page table and a hash of
- *   addresses.
+ *   look inline, then the records found lately by address (one compare,
+ *   whether the record is a block's or the hash's), then a table of the
+ *   pages looked at lately, which names the block of an element of any
+ *   pool in one compare, else a page table and a hash of addresses.
  * - A hold (Hold, twenty bytes): one per name a holder gives an object,
  *   made when the hold is taken (ss_handle_hold_by) and dropped when that
  *   name goes, on the object's list and on the holder's. Taking one costs a
@@ -159,6 +159,7 @@ struct Place {
   SsEmptied emptied;
 };
 Place places[64];
+size_t place_top;    /* places from place_top on have never been set */
 CtNat32 place_kinds; /* a bit for each kind some place names */
 SsDropFunc drops[SS_KIND_COUNT];
 bool strict; /* ss_handle_set_strict */
@@ -316,81 +317,85 @@ Cell *table_cell(uintptr_t p) {
   return s ? &s->c : nullptr;
 }
 
-/* The table's records found lately, by address: each for an address no
- * known block holds, and all forgotten when a block is added (it may hold
- * one of them) and when the table is rebuilt (its records move). A record
- * whose object dies or is forgotten stays in its place, so what is kept
- * here is what the table would answer. */
-struct Seen {
+/* The records found lately, by address: a record never moves while its
+ * address is kept here, so the entry answers what the blocks and the
+ * table would. An element's record stays in its block until the block
+ * leaves (its addresses are then dropped here), a table record in its
+ * slot until the table is rebuilt (all are dropped then); a block that
+ * arrives drops its elements' addresses, which the table may have
+ * answered for before. A death or a forget changes the record in place,
+ * so a dead object's address answers dead from here too. Null is kept
+ * (address 0, no record) where nothing else is. */
+struct Known {
   uintptr_t p;
-  Slot *slot;
+  Cell *cell;
 };
-constexpr size_t SEEN = 64;
-Seen seen[SEEN];
+constexpr unsigned KNOWN_SHIFT = 14;
+constexpr size_t KNOWN = (size_t)1 << KNOWN_SHIFT;
+Known known[KNOWN];
 
-size_t seen_index(uintptr_t p) { return (size_t)((p >> 4) ^ (p >> 10)) & (SEEN - 1); }
-
-void seen_forget(void) { memset(seen, 0, sizeof seen); }
-
-/* The records kept for addresses from b on for SS_HANDLE_BLOCK_BYTES go. */
-void seen_forget_block(uintptr_t b) {
-  for (Seen &one : seen)
-    if (one.p - b < SS_HANDLE_BLOCK_BYTES) one = {};
+inline size_t known_index(uintptr_t p) {
+  return (size_t)(((uint64_t)p * 0x9E3779B97F4A7C15ull) >> (64 - KNOWN_SHIFT));
 }
 
-/* The record of p in the table, or null; in_block: a known block holds p
- * (no element there), whose address is then not kept among those seen. */
-[[gnu::noinline]] Cell *find_in_table(uintptr_t p, bool in_block) {
-  Seen &known_slot = seen[seen_index(p)];
-  if (known_slot.p == p) return &known_slot.slot->c;
-  Slot *s = table_find(p);
-  if (!s) return nullptr;
-  if (!in_block) known_slot = {p, s};
-  return &s->c;
+void known_forget(void) { memset(known, 0, sizeof known); }
+
+/* The addresses of the `count` elements from b, `stride` apart, are
+ * dropped. */
+void known_forget_elements(uintptr_t b, CtNat32 stride, CtNat32 count) {
+  for (CtNat32 k = 0; k < count; k++) {
+    const uintptr_t element = b + (uintptr_t)k * stride;
+    Known &one = known[known_index(element)];
+    if (one.p == element) one = {};
+  }
 }
 
 /* The record of the element of block b at p, b found from p's page; else
  * the table's. */
 inline Cell *found_in_page(const Page *page, uintptr_t p) {
   Block *b = page_block(page, p);
-  if (!b) return find_in_table(p, false);
+  if (!b) return table_cell(p);
   last_block = b;
   if (Cell *c = element_cell(b, p)) return c;
-  return find_in_table(p, true);
+  return table_cell(p);
 }
 
-/* find_elsewhere for a page not among those seen lately. */
-[[gnu::noinline]] Cell *find_page_unseen(uintptr_t p) {
-  if (!p) return nullptr;
-  const uintptr_t number = p >> BLOCK_SHIFT;
-  const Page *page = block_used ? page_of(number) : nullptr;
-  if (!page) return find_in_table(p, false);
-  pages_seen[number & (PAGES_SEEN - 1)] = {number, page};
-  return found_in_page(page, p);
-}
-
-/* The record of p outside the last block: its page among those seen lately
- * names its block, in a few compares. */
+/* The record of p, neither an element of the last block nor among those
+ * found lately: its page among those seen lately names its block, else
+ * the page table does, else the table has it; kept among those found
+ * lately. */
 [[gnu::noinline]] Cell *find_elsewhere(uintptr_t p) {
+  if (!p) return nullptr;
+  Cell *c;
   const uintptr_t number = p >> BLOCK_SHIFT;
-  const PageSeen &seen_page = pages_seen[number & (PAGES_SEEN - 1)];
-  if (seen_page.page != number || !seen_page.at) return find_page_unseen(p);
-  return found_in_page(seen_page.at, p);
+  PageSeen &seen_page = pages_seen[number & (PAGES_SEEN - 1)];
+  if (seen_page.page == number && seen_page.at) {
+    c = found_in_page(seen_page.at, p);
+  } else if (const Page *page = block_used ? page_of(number) : nullptr) {
+    seen_page = {number, page};
+    c = found_in_page(page, p);
+  } else {
+    c = table_cell(p);
+  }
+  if (c) known[known_index(p)] = {p, c};
+  return c;
 }
 
-/* find_elsewhere for an object more often kept in the table than in a
- * pool (what a check is asked of: a free list, a view): an address of the
- * table's found lately (no known block holds it) in one compare first. */
-inline Cell *find_elsewhere_or_seen(uintptr_t p) {
-  if (const Seen &known = seen[seen_index(p)]; known.p == p && p) return &known.slot->c;
-  return find_elsewhere(p);
+/* The record of p among those found lately (null has none there), else
+ * false. */
+inline bool find_known(uintptr_t p, Cell *&c) {
+  const Known &one = known[known_index(p)];
+  c = one.cell;
+  return one.p == p;
 }
 
-/* The record of p, or null: the last block's element inline, where
- * nearly every birth and death finds its record. */
+/* The record of p, or null: the last block's element inline, where a run
+ * of births and deaths in one pool finds its record, then the addresses
+ * found lately, where nearly every other check, hold and death does. */
 inline Cell *find(const void *pointer) {
   const uintptr_t p = (uintptr_t)pointer;
   if (Cell *c = element_cell(last_block, p)) return c;
+  if (Cell * c; find_known(p, c)) return c;
   return find_elsewhere(p);
 }
 
@@ -402,7 +407,7 @@ bool rebuild(size_t want, size_t table_live) {
   const bool keep_dead = used - table_live < table_live;
   Slot *old = slots;
   const size_t old_size = size;
-  seen_forget();
+  known_forget();
   slots = fresh;
   size = want;
   used = 0;
@@ -538,7 +543,8 @@ CtNat32 drop_item(void *holder, const void *dying) {
 
 /* Every place naming the dying object is emptied. */
 void empty_places(Cell *dying, const void *p) {
-  for (Place &place : places) {
+  for (size_t k = 0; k < place_top; k++) {
+    Place &place = places[k];
     if (!place.at || *place.at != p) continue;
     *place.at = nullptr;
     if (dying->holds && dying->holds < HOLDS_MAX) dying->holds--;
@@ -637,7 +643,8 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
   mark_born(s, kind);
 }
 
-/* The birth of p, which is no element of the last block. */
+/* The birth of p, neither an element of the last block nor an address
+ * found lately. */
 [[gnu::noinline]] CtPointer born_elsewhere(CtPointer p, SsKind kind) {
   if (!p) return p;
   Cell *s = find_elsewhere((uintptr_t)p);
@@ -701,9 +708,11 @@ void ss_handle_watch_births(SsBirthWatch watch) { birth_watch = watch; }
 
 CtPointer ss_handle_born(CtPointer p, SsKind kind) {
   if (birth_watch && p) birth_watch(p, kind);
-  /* A pool's element in the block of the one before, inline. */
-  if (Cell *s = element_cell(last_block, (uintptr_t)p)) {
-    mark_born_over(s, p, kind);
+  /* An element of the last block, or an address found lately (null among
+   * them, which has no record), inline. */
+  Cell *s = element_cell(last_block, (uintptr_t)p);
+  if (s || find_known((uintptr_t)p, s)) {
+    if (s) mark_born_over(s, p, kind);
     return p;
   }
   return born_elsewhere(p, kind);
@@ -711,13 +720,19 @@ CtPointer ss_handle_born(CtPointer p, SsKind kind) {
 
 CtPointer ss_handle_element_born(CtPointer p, SsKind kind) {
   if (birth_watch) birth_watch(p, kind);
-  /* In the last block, p is an element there, free until now: no test of
-   * its place or of its record. */
+  /* p is an element of a known block, free until now: its record, when
+   * it lies in the last block or its address was found lately, needs no
+   * test of its place or of its holds. */
   Block *b = last_block;
-  const uintptr_t offset = (uintptr_t)p - b->base;
-  if (offset >= SS_HANDLE_BLOCK_BYTES) return born_elsewhere(p, kind);
-  mark_born(&b->cells()[(offset * b->reciprocal) >> 32], kind);
-  return p;
+  if (const uintptr_t offset = (uintptr_t)p - b->base; offset < SS_HANDLE_BLOCK_BYTES) {
+    mark_born(&b->cells()[(offset * b->reciprocal) >> 32], kind);
+    return p;
+  }
+  if (Cell * c; find_known((uintptr_t)p, c) && c) {
+    mark_born(c, kind);
+    return p;
+  }
+  return born_elsewhere(p, kind);
 }
 
 void ss_handle_died(const void *p) {
@@ -773,7 +788,7 @@ bool ss_handle_block_add(const void *base, CtNat32 stride, CtNat32 count) {
       const uintptr_t element = b + (uintptr_t)k * stride;
       forget(table_cell(element), element);
     }
-  seen_forget_block(b);
+  known_forget_elements(b, stride, count);
   block->base = b;
   block->stride = stride;
   block->count = count;
@@ -802,6 +817,7 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
     if (block->cells()[k].held) held_clear(&block->cells()[k], element);
     if (block->cells()[k].holders) holds_clear(&block->cells()[k], element);
   }
+  known_forget_elements(b, block->stride, block->count);
   start->starts = nullptr;
   if (last_block == block) last_block = &no_block;
   if (Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_of((b >> BLOCK_SHIFT) + 1) : nullptr)
@@ -826,18 +842,26 @@ static inline bool kind_is(const Cell *s, SsKind kind) {
   return (s && s->state == LIVE ? s->kind : (CtNat32)SS_KIND_NONE) == (CtNat32)kind;
 }
 
-/* ss_handle_check of p outside the last block. */
+/* True when the record s (not null) is a live one of the kind: its kind
+ * and state compared at once. */
+static inline bool live_as(const Cell *s, SsKind kind) {
+  return s->state == LIVE && s->kind == (CtNat32)kind;
+}
+
+/* ss_handle_check of p, neither an element of the last block nor an
+ * address found lately. */
 [[gnu::noinline]] static CtStatus check_elsewhere(const void *p, SsKind kind, CtString who) {
-  if (kind_is(find_elsewhere_or_seen((uintptr_t)p), kind)) return CV_STATUS_OK;
+  if (kind_is(find_elsewhere((uintptr_t)p), kind)) return CV_STATUS_OK;
   return refuse(p, kind, who);
 }
 
 CtStatus ss_handle_check(const void *p, SsKind kind, CtString who) {
   if (!p) return CV_STATUS_OK;
-  /* The last block's element inline, calling nothing on the way. */
-  const Cell *s = element_cell(last_block, (uintptr_t)p);
-  if (!s) return check_elsewhere(p, kind, who);
-  if (kind_is(s, kind)) return CV_STATUS_OK;
+  /* The last block's element or an address found lately inline, calling
+   * nothing on the way. */
+  Cell *s = element_cell(last_block, (uintptr_t)p);
+  if (!s && !find_known((uintptr_t)p, s)) return check_elsewhere(p, kind, who);
+  if (live_as(s, kind) || kind_is(s, kind)) return CV_STATUS_OK;
   return refuse(p, kind, who);
 }
 
@@ -975,6 +999,7 @@ void ss_handle_place(void **place, SsKind kind, SsEmptied emptied) {
   }
   if (!free_place) abort(); /* more places than the kernel has: a fault of the build */
   *free_place = {place, kind, emptied};
+  if ((size_t)(free_place - places) >= place_top) place_top = (size_t)(free_place - places) + 1;
   place_kinds |= 1u << kind;
 }
 
@@ -1293,7 +1318,7 @@ void ss_handle_reset(void) {
   last_region = {};
   last_block = &no_block;
   pages_seen_forget();
-  seen_forget();
+  known_forget();
   for (Block *&spare : spare_blocks) spare = nullptr;
   while (Slab *slab = slabs) {
     slabs = slab->older;
@@ -1302,6 +1327,7 @@ void ss_handle_reset(void) {
   slab_used = SLAB_BYTES;
   root_count = 0;
   for (Place &place : places) place = {};
+  place_top = 0;
   place_kinds = 0;
   ss_frame_reset();
   for (bool &claimed : pool_claimed) claimed = false;

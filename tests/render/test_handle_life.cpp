@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <unordered_set>
 
 #include "cv_expand.h"
 #include "core/ss_handle.h"
@@ -198,6 +199,100 @@ TEST_F(HandleLife, ManyHoldsOfManyObjectsLeaveNoHolderNamingTheDead) {
     for (CtPrim p : prims) EXPECT_EQ(CvPrimitiveDestroy(p), 0u);
     for (CtMaterial m : materials) EXPECT_EQ(CvMaterialDestroy(m), 0u);
     EXPECT_EQ(count_posted(484) + count_posted(485) + count_posted(486), 0);
+  }
+}
+
+// Seeded runs of tens of thousands of creates and destroys of objects kept
+// in the kernel's pools (materials, transforms, ring nodes) and on the heap
+// (views, free lists), nodes naming objects of any of those kinds, with the
+// memory of what was destroyed handed to the next create of any kind:
+// every live object answers as its kind, every node names a live object or
+// nothing, and a destroy given an address whose object is gone (and no
+// live one was made there since) is refused and destroys nothing.
+TEST_F(HandleLife, SeededLivesOfManyObjectsAnswerAsTheyLive) {
+  enum Kind { kMaterial, kTransform, kNode, kView, kList, kKinds };
+  const SsKind kinds[kKinds] = {SS_KIND_MATERIAL, SS_KIND_TRANSFORM, SS_KIND_REF, SS_KIND_VIEW,
+                                SS_KIND_FREE_LIST};
+  struct Made {
+    void *at;
+    Kind kind;
+  };
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    std::vector<Made> live;
+    std::unordered_set<const void *> live_at;
+    std::vector<void *> gone;
+    auto destroy = [](const Made &m) -> CtStatus {
+      switch (m.kind) {
+      case kMaterial: return CvMaterialDestroy((CtMaterial)m.at);
+      case kTransform: return CvTransformDestroy((CtTransform)m.at);
+      case kNode: return CvGenericReferenceDestroy((CtGref)m.at, nullptr);
+      case kView: return CvViewDestroy((CtView)m.at);
+      default: return CvFreeListDestroy((CtFreeList)m.at);
+      }
+    };
+    auto make = [&](Kind kind) -> void * {
+      switch (kind) {
+      case kMaterial: return CvMaterialCreate();
+      case kTransform: return CvTransformCreate();
+      case kNode:
+        return CvGenericReferenceCreate(live.empty() ? nullptr : live[pick(live.size())].at);
+      case kView: return CvViewCreate();
+      default: return CvFreeListCreate(0x7f0100 + (CtNat32)pick(64), 8 + 8 * (CtNat32)pick(8));
+      }
+    };
+    auto is_live = [&](const void *p) { return live_at.count(p) != 0; };
+    auto verify = [&](int step) {
+      for (const Made &m : live) {
+        ASSERT_EQ(ss_handle_kind(m.at), kinds[m.kind]) << "step " << step;
+        if (m.kind == kNode) {
+          const void *item = ((CtGref)m.at)->item;
+          ASSERT_TRUE(!item || is_live(item)) << "step " << step;
+        }
+      }
+      for (void *p : gone) {
+        if (is_live(p)) continue;
+        for (int kind = 0; kind < kKinds; kind++)
+          ASSERT_NE(destroy({p, (Kind)kind}), CV_STATUS_OK) << "step " << step << " kind " << kind;
+      }
+    };
+    const int steps = 24000;
+    Kind wave = kMaterial;
+    for (int step = 0; step < steps; step++) {
+      // Waves of mostly creates, then mostly destroys, each of mostly one
+      // kind, so that what one kind left is soon taken by another.
+      if (step % 1500 == 0) wave = (Kind)pick(kKinds);
+      const bool grow = pick(100) < ((step / 1500) % 2 == 0 ? 80u : 25u);
+      if (grow || live.empty()) {
+        const Kind kind = pick(4) ? wave : (Kind)pick(kKinds);
+        void *p = make(kind);
+        ASSERT_NE(p, nullptr);
+        live.push_back({p, kind});
+        live_at.insert(p);
+      } else {
+        const size_t k = pick(live.size());
+        const Made m = live[k];
+        live[k] = live.back();
+        live.pop_back();
+        live_at.erase(m.at);
+        ASSERT_EQ(destroy(m), CV_STATUS_OK) << "step " << step;
+        gone.push_back(m.at);
+      }
+      if (step % 4000 == 3999) verify(step);
+      if (HasFatalFailure()) return;
+      // The refusals of the checks are diagnostics the run expects.
+      if (step % 4000 == 3999) posted().clear();
+    }
+    for (const Made &m : live) {
+      ASSERT_EQ(destroy(m), CV_STATUS_OK);
+      gone.push_back(m.at);
+    }
+    live.clear();
+    live_at.clear();
+    verify(steps);
+    posted().clear();
   }
 }
 
