@@ -1100,14 +1100,11 @@ CellWords cell_words(SlotState state) {
  * Otherwise answers the number of nodes that died. */
 size_t retire_plain_ring(CtGref list, bool frame) {
   const size_t bound = live_refs, named_count = root_count;
-  CtGref named[sizeof roots / sizeof roots[0]];
   /* A bit for each of the roots' nodes, by a few bits of its address: a
-   * node whose bit is clear is named by no root. */
+   * node whose bit is clear is named by no root (an empty root's bit costs
+   * only the nodes that share it the compares). */
   uint64_t named_bits = 0;
-  for (size_t k = 0; k < named_count; k++) {
-    named[k] = *roots[k];
-    if (named[k]) named_bits |= 1ull << ((uintptr_t)named[k] >> 4 & 63);
-  }
+  for (size_t k = 0; k < named_count; k++) named_bits |= 1ull << ((uintptr_t)*roots[k] >> 4 & 63);
   const CellWords live = cell_words(LIVE), dead = cell_words(DEAD);
   const uintptr_t table = (uintptr_t)slots, table_bytes = size * sizeof(Slot);
   CtNat32 rooted = 0; /* a bit for each root that names a node */
@@ -1124,7 +1121,7 @@ size_t retire_plain_ring(CtGref list, bool frame) {
     if ((uintptr_t)s - table < table_bytes) note_dead((uintptr_t)node);
     died++;
     if (named_bits >> ((uintptr_t)node >> 4 & 63) & 1u)
-      for (size_t k = 0; k < named_count; k++) rooted |= (CtNat32)(named[k] == node) << k;
+      for (size_t k = 0; k < named_count; k++) rooted |= (CtNat32)(*roots[k] == node) << k;
     node = node->next;
     if (node == list) break;
   }
