@@ -1105,7 +1105,7 @@ size_t retire_plain_ring(CtGref list, bool frame) {
    * only the nodes that share it the compares). */
   uint64_t named_bits = 0;
   for (size_t k = 0; k < named_count; k++) named_bits |= 1ull << ((uintptr_t)*roots[k] >> 4 & 63);
-  const CellWords live = cell_words(LIVE), dead = cell_words(DEAD);
+  static const CellWords live = cell_words(LIVE), dead = cell_words(DEAD);
   const uintptr_t table = (uintptr_t)slots, table_bytes = size * sizeof(Slot);
   CtNat32 rooted = 0; /* a bit for each root that names a node */
   size_t died = 0;
@@ -1130,8 +1130,9 @@ size_t retire_plain_ring(CtGref list, bool frame) {
     return 0;
   }
   live_refs -= died;
-  for (size_t k = 0; rooted && k < named_count; k++)
-    if (rooted >> k & 1u) *roots[k] = nullptr;
+  if (rooted)
+    for (size_t k = 0; k < named_count; k++)
+      if (rooted >> k & 1u) *roots[k] = nullptr;
   return died;
 }
 
