@@ -136,10 +136,16 @@ CtPointer CvFreeListAllocate(CtFreeList list) {
   return ss_flist_allocate_own(list);
 }
 
+/* ss_flist_allocate_own of a list whose chain is empty: out of the way
+ * of the element taken every time, which then needs no room of its own. */
+[[gnu::noinline]] static CtPointer ss_list_allocate_refilled(CtFreeList list) {
+  return ss_list_refill(list) ? ss_flist_allocate_own(list) : nullptr;
+}
+
 CtPointer ss_flist_allocate_own(CtFreeList list) {
   if (!list || !ss_state) return nullptr;
-  if (!list->free_chain && !ss_list_refill(list)) return nullptr;
   void *element = list->free_chain;
+  if (!element) return ss_list_allocate_refilled(list);
   list->free_chain = ss_link_get(element);
   list->in_use++;
   /* Taking an element of a list of plain elements calls nothing. */

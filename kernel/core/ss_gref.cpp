@@ -85,15 +85,21 @@ CtStatus CvGenericReferenceDebug(CtGref list) {
  * the chain they make: the tail's next is the first node. */
 CtStatus ss_vertex_ref_destroy(CtGref list, CtGrefItemFunc fn) {
   if (!list) return 0;
-  if (CtStatus s = ss_ring_retire(list, "CvGenericReferenceDestroy")) return s;
-  CtGref first = list->next;
   CtNat32 count = 0;
-  for (CtGref r = first;; r = r->next) {
-    void *item = r->item;
-    r->item = nullptr;
-    if (fn && item) fn(item);
-    count++;
-    if (r == list) break;
+  if (CtStatus s = ss_ring_retire(list, "CvGenericReferenceDestroy", &count)) return s;
+  CtGref first = list->next;
+  if (fn) {
+    for (CtGref r = first;; r = r->next) {
+      void *item = r->item;
+      r->item = nullptr;
+      if (item) fn(item);
+      if (r == list) break;
+    }
+  } else {
+    for (CtGref r = first;; r = r->next) {
+      r->item = nullptr;
+      if (r == list) break;
+    }
   }
   ss_flist_give_back(ss_gref_pool(), first, list, count);
   return 0;

@@ -1054,7 +1054,7 @@ CtStatus ss_ring_check(CtGref list, SsKind items_kind, CtString who) {
   if (!list) return CV_STATUS_OK;
   CtGref node = list;
   for (size_t steps = 0;; steps++) {
-    if (ss_handle_kind(node) != SS_KIND_REF) return refuse(node, SS_KIND_REF, who);
+    if (!kind_is(find(node), SS_KIND_REF)) return refuse(node, SS_KIND_REF, who);
     if (items_kind != SS_KIND_NONE && node->item && ss_handle_kind(node->item) != items_kind)
       return refuse(node->item, items_kind, who);
     node = node->next;
@@ -1098,42 +1098,67 @@ void revive(CtGref list, size_t died) {
   for (size_t k = 0; k < died; k++, node = node->next) find(node)->state = LIVE;
 }
 
+/* The first two words of a record that a plain vertex ring node's is
+ * while it lives (of a reference node, holding nothing, held by nothing,
+ * not the kernel's own, read by no frame), and once it has died. */
+struct CellWords {
+  CtNat32 bits, holders, held;
+};
+static_assert(sizeof(CellWords) == sizeof(Cell), "a record is its three words");
+CellWords cell_words(SlotState state) {
+  Cell c{};
+  c.kind = SS_KIND_REF;
+  c.state = state;
+  CellWords w;
+  memcpy(&w, &c, sizeof w);
+  return w;
+}
+
 /* ss_ring_retire in one walk, for a ring no frame reads and no place
- * names: each node dies as it is checked, and the roots that named one
- * are emptied once all have. A node that is no live reference node, or
- * that something holds, or a node of a ring the frame being drawn reads
- * (with `frame`: a frame is drawn, its rings' nodes marked), or a walk
- * that does not come back within the live nodes, brings back to life the
- * nodes that died and answers false: the ring is then checked whole before
- * any node dies. */
-bool retire_plain_ring(CtGref list, bool frame) {
+ * names: each node dies as it is checked, with one compare of its record
+ * against a plain live node's, and the roots that named one are emptied
+ * once all have. A node that is no live reference node, or that something
+ * holds, or a node of a ring the frame being drawn reads (with `frame`: a
+ * frame is drawn, its rings' nodes marked), or a walk that does not come
+ * back within the live nodes, brings back to life the nodes that died and
+ * answers 0: the ring is then checked whole before any node dies.
+ * Otherwise answers the number of nodes that died. */
+size_t retire_plain_ring(CtGref list, bool frame) {
   const size_t bound = live_refs, named_count = root_count;
-  CtGref named[sizeof roots / sizeof roots[0]];
-  for (size_t k = 0; k < named_count; k++) named[k] = *roots[k];
+  /* A bit for each of the roots' nodes, by a few bits of its address: a
+   * node whose bit is clear is named by no root (an empty root's bit costs
+   * only the nodes that share it the compares). */
+  uint64_t named_bits = 0;
+  for (size_t k = 0; k < named_count; k++) named_bits |= 1ull << ((uintptr_t)*roots[k] >> 4 & 63);
+  static const CellWords live = cell_words(LIVE), dead = cell_words(DEAD);
+  const uintptr_t table = (uintptr_t)slots, table_bytes = size * sizeof(Slot);
   CtNat32 rooted = 0; /* a bit for each root that names a node */
   size_t died = 0;
   for (CtGref node = list;;) {
     Cell *s = find(node);
-    if (!s || s->state != LIVE || s->kind != SS_KIND_REF || s->holds || s->holders || s->held ||
-        s->own || s->framed || died > bound) {
+    CellWords w;
+    if (s) memcpy(&w, s, sizeof w);
+    if (!s || w.bits != live.bits || (w.holders | w.held) || died > bound) {
       revive(list, died);
-      return false;
+      return 0;
     }
-    s->state = DEAD;
-    if ((uintptr_t)s - (uintptr_t)slots < size * sizeof(Slot)) note_dead((uintptr_t)node);
+    memcpy(s, &dead, sizeof dead);
+    if ((uintptr_t)s - table < table_bytes) note_dead((uintptr_t)node);
     died++;
-    for (size_t k = 0; k < named_count; k++) rooted |= (CtNat32)(named[k] == node) << k;
+    if (named_bits >> ((uintptr_t)node >> 4 & 63) & 1u)
+      for (size_t k = 0; k < named_count; k++) rooted |= (CtNat32)(*roots[k] == node) << k;
     node = node->next;
     if (node == list) break;
   }
   if (frame && rooted) { /* a root's node that was not marked: refused there */
     revive(list, died);
-    return false;
+    return 0;
   }
   live_refs -= died;
-  for (size_t k = 0; k < named_count; k++)
-    if (rooted >> k & 1u) *roots[k] = nullptr;
-  return true;
+  if (rooted)
+    for (size_t k = 0; k < named_count; k++)
+      if (rooted >> k & 1u) *roots[k] = nullptr;
+  return died;
 }
 
 } // namespace
@@ -1167,13 +1192,25 @@ bool retire_plain_ring(CtGref list, bool frame) {
   return CV_STATUS_OK;
 }
 
-CtStatus ss_ring_retire(CtGref list, CtString who) {
+CtStatus ss_ring_retire(CtGref list, CtString who, CtNat32 *count) {
+  if (count) *count = 0;
   if (!list) return CV_STATUS_OK;
   const bool frame = ss_frame_running();
-  if (!(frame && framed_open) && !(place_kinds >> SS_KIND_REF & 1u) &&
-      retire_plain_ring(list, frame))
-    return CV_STATUS_OK;
-  return retire_checked_ring(list, who);
+  if (!(frame && framed_open) && !(place_kinds >> SS_KIND_REF & 1u)) {
+    if (const size_t died = retire_plain_ring(list, frame)) {
+      if (count) *count = (CtNat32)died;
+      return CV_STATUS_OK;
+    }
+  }
+  if (CtStatus s = retire_checked_ring(list, who)) return s;
+  if (count) {
+    CtGref node = list;
+    do {
+      ++*count;
+      node = node->next;
+    } while (node != list);
+  }
+  return CV_STATUS_OK;
 }
 
 static bool framed_push(CtGref node) {

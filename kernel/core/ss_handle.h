@@ -191,8 +191,9 @@ CtStatus ss_ring_may_destroy(CtGref list, CtString who);
 /* ss_ring_check, and while a frame is drawn no node may be one a root
  * names (485); then every node of the ring dies, its record looked at once
  * (the nodes of a vertex ring, whose memory then goes back with
- * ss_flist_give_back). Nothing dies when the ring is refused. */
-CtStatus ss_ring_retire(CtGref list, CtString who);
+ * ss_flist_give_back). Nothing dies when the ring is refused. With count,
+ * the number of nodes that died is told there (0 when refused). */
+CtStatus ss_ring_retire(CtGref list, CtString who, CtNat32 *count);
 
 /* The walk from `from` along live nodes: 1 when it meets target, 0 when
  * it comes back to from without, -1 when it does neither within the

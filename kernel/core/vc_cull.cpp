@@ -206,11 +206,10 @@ static CtVref vc_clip_plane(CtPrim prim, const VcCullOffsets *o, CtVref in, VcPl
   return out;
 }
 
-/* A copy of the polygon's vertex ring whose nodes, as a vertex ring's
- * do, hold nothing (a vertex is no object the handle records know); null
- * when memory ran out. */
+/* A copy of the polygon's vertex ring, which passed ss_ring_check, whose
+ * nodes, as a vertex ring's do, hold nothing (a vertex is no object the
+ * handle records know); null when memory ran out. */
 static CtVref vc_ring_copy(CtVref own) {
-  if (ss_ring_check(own, SS_KIND_NONE, "CvGenericReferenceCopy")) return nullptr;
   CtVref copy = nullptr;
   for (CtVref r = own->next;; r = r->next) {
     CtVref node = ss_vertex_ref_create(r->item);
@@ -223,7 +222,23 @@ static CtVref vc_ring_copy(CtVref own) {
   }
 }
 
-CtInt32 vc_poly_clip(CtPrim prim, CtPoly poly) {
+/* True when every vertex of the ring lies inside every plane of the
+ * view: clipping it would cut nothing and keep every vertex in its order.
+ * A plane value that is no number counts as outside, as the clip has it. */
+static bool vc_ring_inside(const VcCullOffsets *o, CtVref ring, const VcPlane planes[6]) {
+  CtVref r = ring;
+  do {
+    const CtHPoint h = vc_screen(o, (CtVert)r->item);
+    for (int k = 0; k < 6; k++)
+      if (!(planes[k](&h) > 0.0f)) return false;
+    r = r->next;
+  } while (r != ring);
+  return true;
+}
+
+/* The clip of one polygon; with keep_inside, a polygon wholly inside the
+ * view is drawn through its own ring, which the clip would only copy. */
+static CtInt32 vc_clip_polygon(CtPrim prim, CtPoly poly, bool keep_inside) {
   if (!prim || !poly || !vc_state) return 0;
   VcCullOffsets o = vc_offsets(prim);
   if (o.vrefs < 0 || o.clip < 0 || o.screen < 0) return 0;
@@ -233,21 +248,31 @@ CtInt32 vc_poly_clip(CtPrim prim, CtPoly poly) {
   if (!clip || !own) return 0;
   if (clip != own) vc_drop_ring(prim, &o, clip);
   pg_set_ptr_at(p, o.clip, nullptr);
+  if (ss_ring_check(own, SS_KIND_NONE, "CvGenericReferenceCopy")) return 0;
+  const struct VcView *w = &vc_state->working;
+  if (keep_inside && vc_ring_inside(&o, own, w->planes)) {
+    pg_set_ptr_at(p, o.clip, own);
+    return 1;
+  }
   CtVref ring = vc_ring_copy(own);
   if (!ring) return 0;
-  const struct VcView *w = &vc_state->working;
   for (int k = 0; k < 6 && ring; k++) ring = vc_clip_plane(prim, &o, ring, w->planes[k]);
   if (!ring) return 0;
   pg_set_ptr_at(p, o.clip, ring);
   return 1;
 }
 
+CtInt32 vc_poly_clip(CtPrim prim, CtPoly poly) { return vc_clip_polygon(prim, poly, false); }
+
 typedef struct VcClipAll {
   CtInt32 result;
 } VcClipAll;
 
+/* The polygons of a primitive culled and clipped for drawing: whatever
+ * reads their clipped rings takes a polygon's own ring as well (as the
+ * cull leaves it for a front face), so one inside the view keeps it. */
 static CtStatus vc_clip_one(CtPrim prim, void *poly, void *context) {
-  ((VcClipAll *)context)->result |= vc_poly_clip(prim, (CtPoly)poly);
+  ((VcClipAll *)context)->result |= vc_clip_polygon(prim, (CtPoly)poly, true);
   return 0;
 }
 

@@ -335,6 +335,49 @@ TEST_F(ABuffer, FullHalfCoveredPixels) {
   }
 }
 
+// A polygon wholly inside the view and one the image side cuts, drawn
+// frame after frame: each frame covers the same pixels, the first
+// polygon's vertex ring stays as the program made it, and both go
+// without a complaint when the program destroys them.
+TEST_F(ABuffer, PolygonsInsideAndCutByTheViewDrawAgainAndKeepTheirRings) {
+  set_view(10, 6);
+  CtPrim inside = rect(1, 4, 1, 4, 0, white); // pixels 1..3, rows 2..4
+  CtPrim cut = rect(7, 12, 1, 4, 0, red);     // pixels 7..9, cut at x = 10
+  set_scene({inside, cut});
+  auto ring_of = [](CtPrim prim) {
+    CtData d;
+    EXPECT_EQ(CvPrimitiveGetProperty(prim, CV_PROP_PRIM_POLYS, &d), 0u);
+    CtPoly poly = *(CtPoly *)d.value.ptr;
+    EXPECT_EQ(CvPolygonGetProperty(prim, poly, CV_PROP_POLY_VREFS, &d), 0u);
+    std::vector<std::pair<CtVref, CtVert>> nodes;
+    CtVref ring = *(CtVref *)d.value.ptr, r = ring;
+    do {
+      EXPECT_EQ(CvGenericReferenceDebug(r), 0u);
+      nodes.push_back({r, CvVertexReferenceGetVert(r)});
+      r = CvVertexReferenceGetNext(r);
+    } while (r != ring && nodes.size() < 8);
+    return nodes;
+  };
+  const auto made = ring_of(inside);
+  ASSERT_EQ(made.size(), 4u);
+  for (int frame = 0; frame < 3; frame++) {
+    SCOPED_TRACE(frame);
+    ASSERT_EQ(render(CV_EXECUTE_REN_FULL), 0u);
+    for (int y = 0; y < 6; y++)
+      for (int x = 0; x < 10; x++) {
+        const bool rows = y >= 2 && y <= 4;
+        const CtColour want = rows && x >= 1 && x <= 3 ? white : rows && x >= 7 ? red : black;
+        expect_pixel(x, y, want, want.red == 0 ? 0.0f : 1.0f, 1e-6f, "frame");
+      }
+    EXPECT_EQ(ring_of(inside), made);
+  }
+  ASSERT_EQ(CvPrimitiveListSet(nullptr), 0u);
+  posted().clear();
+  EXPECT_EQ(CvPrimitiveDestroy(inside), 0u);
+  EXPECT_EQ(CvPrimitiveDestroy(cut), 0u);
+  EXPECT_TRUE(posted().empty());
+}
+
 TEST_F(ABuffer, FullSharedEdgesLeaveNoSeamAndCoverageFollowsArea) {
   set_view(10, 8);
   auto prims = quad({1, 7, 0}, {9, 7, 0}, {9, 1, 0}, {1, 1, 0}, red, green);

@@ -406,6 +406,26 @@ TEST_F(HandleLife, AVertexRingDiesWholeOrNotAtAll) {
   EXPECT_EQ(CvVertexReferenceDestroy(nullptr, nodes[0], CV_FALSE), 0u);
   EXPECT_EQ(living(nodes), 0);
 
+  // A dead node met after two that died already brings those back: the
+  // ring stays as it was, items and all.
+  CtVref tail[2] = {CvVertexReferenceCreate((CtVert)&vertices[0]),
+                    CvVertexReferenceCreate((CtVert)&vertices[1])};
+  CvVertexReferenceAppend(tail[0], tail[1]);
+  CtVref lone = CvVertexReferenceCreate((CtVert)&vertices[2]);
+  CvGenericReferenceSetNext(tail[1], lone); // tail[0] -> tail[1] -> lone -> lone
+  ASSERT_EQ(CvGenericReferenceGetNext(tail[1]), lone);
+  ASSERT_EQ(CvGenericReferenceDestroy(lone, nullptr), 0u);
+  posted().clear();
+  EXPECT_EQ(CvVertexReferenceDestroy(nullptr, tail[0], CV_FALSE), CV_STATUS_WARNING_ARGUMENT);
+  EXPECT_EQ(count_posted(484), 1);
+  EXPECT_EQ(CvGenericReferenceDebug(tail[0]), 0u);
+  EXPECT_EQ(CvGenericReferenceDebug(tail[1]), 0u);
+  EXPECT_EQ(CvGenericReferenceGetItem(tail[0]), &vertices[0]);
+  EXPECT_EQ(CvGenericReferenceGetItem(tail[1]), &vertices[1]);
+  CvGenericReferenceSetNext(tail[1], tail[0]); // closed again
+  EXPECT_EQ(CvVertexReferenceDestroy(nullptr, tail[0], CV_FALSE), 0u);
+  EXPECT_EQ(CvGenericReferenceDebug(tail[1]), CV_STATUS_WARNING_ARGUMENT);
+
   ring_of_three(nodes);
   CtGref holder = CvGenericReferenceCreate(nodes[1]);
   EXPECT_EQ(CvVertexReferenceDestroy(nullptr, nodes[2], CV_FALSE), 0u);
