@@ -662,4 +662,73 @@ TEST_F(AlignedText, ATextBuiltAgainWithOtherLettersSpacesThemByTheirOwnShapes) {
   }
 }
 
+// A straight line through the origin at `degrees` from the x axis, in the
+// plane of x and y.
+class TurnedLine : public VCurveAnalytic2D {
+ public:
+  explicit TurnedLine(float degrees)
+      : VCurveAnalytic2D(-240.0f, 240.0f, 24.0f),
+        fX(std::cos(degrees * float(M_PI) / 180.0f)),
+        fY(std::sin(degrees * float(M_PI) / 180.0f)) {
+    Init();
+  }
+  void Evaluate(float t, KVector3D& point) const override { point.Set(t * fX, t * fY, 0.0f, 1.0f); }
+
+ private:
+  float fX, fY;
+};
+
+TEST_F(AlignedText, LettersOnAStraightLineInAnyDirectionMeetOnlyWhereTheyMeetOnTheAxis) {
+  // Seeded texts on straight lines turned every way, their letters turned
+  // with the line and about its tangent, at spacings that set them apart,
+  // touching and over each other: no letter meets another it does not meet
+  // laid by the same placement along the x axis, and each letter stays
+  // where the line's lengths put it.
+  struct Case {
+    float degrees;
+    std::int32_t plane;
+  };
+  const Case cases[] = {
+      {0.0f, kPlaneAlongX},   {30.0f, kPlaneAlongX},  {90.0f, kPlaneAlongY},
+      {135.0f, kPlaneAlongZ}, {200.0f, kPlaneAlongX}, {300.0f, kPlaneAlongY},
+  };
+  std::mt19937 random(2024);
+  const char* const alphabet = "WMmwQoDHilj";
+  std::uniform_real_distribution<float> spacing(-0.4f, 0.6f), turn(-60.0f, 60.0f);
+  for (const Case& k : cases)
+    for (int trial = 0; trial < 3; ++trial) {
+      std::string text;
+      const int length = 5 + int(random() % 6);
+      for (int c = 0; c < length; ++c) text += alphabet[random() % std::strlen(alphabet)];
+      Glyphs glyphs(text.c_str());
+      ASSERT_NE(glyphs.head, nullptr);
+      TurnedLine path(k.degrees);
+      const std::unique_ptr<VCurve> axis = LongLine();
+      VCurveData placement(&path), onTheAxis(axis.get());
+      placement.orientationPlane = onTheAxis.orientationPlane = k.plane;
+      placement.spacing = onTheAxis.spacing = spacing(random);
+      placement.rotation1 = onTheAxis.rotation1 = turn(random);
+      SCOPED_TRACE("\"" + text + "\" on a line at " + std::to_string(k.degrees) +
+                   " degrees, plane " + std::to_string(k.plane) + ", spacing " +
+                   std::to_string(placement.spacing));
+      VAlignedText straight, built;
+      straight.Build(glyphs.head, onTheAxis, false, 1.0f, nullptr);
+      built.Build(glyphs.head, placement, false, 1.0f, nullptr);
+      const std::vector<Letter> onTheLine = ReadLetters(PlacedMembers(built), glyphs.head),
+                                alongTheAxis = ReadLetters(PlacedMembers(straight), glyphs.head);
+      ExpectNoOtherMeet(onTheLine, MeetingPairsOnALine(alongTheAxis));
+      // As far from the first letter as along the axis.
+      ASSERT_EQ(onTheLine.size(), alongTheAxis.size());
+      const auto apart = [](const Letter& a, const Letter& b) {
+        return std::hypot(a.toWorld.value[3][0] - b.toWorld.value[3][0],
+                          a.toWorld.value[3][1] - b.toWorld.value[3][1],
+                          a.toWorld.value[3][2] - b.toWorld.value[3][2]);
+      };
+      for (std::size_t i = 1; i < onTheLine.size(); ++i)
+        EXPECT_NEAR(apart(onTheLine[i], onTheLine[0]), apart(alongTheAxis[i], alongTheAxis[0]),
+                    1e-3f)
+            << "letter " << i;
+    }
+}
+
 } // namespace
