@@ -164,22 +164,25 @@ bool VLetterSpacer::MotionOf(const Where& where, Motion& motion) const {
   for (int r = 0; r < 3; ++r)
     motion.frame[r][0] = rows[r]->x, motion.frame[r][1] = rows[r]->y,
     motion.frame[r][2] = rows[r]->z;
-  const auto dot = [&](int a, int b) {
-    return motion.frame[a][0] * motion.frame[b][0] + motion.frame[a][1] * motion.frame[b][1] +
-           motion.frame[a][2] * motion.frame[b][2];
-  };
   // A turn: rows of unit length, square to each other, tangent x second =
-  // third.
-  constexpr double kTurn = 1e-5;
-  for (int a = 0; a < 3; ++a)
-    for (int b = a; b < 3; ++b)
-      if (!(std::fabs(dot(a, b) - (a == b ? 1.0 : 0.0)) <= kTurn)) return false;
+  // third (as a frame the placed letters share is already).
+  bool shared = fOneMotion > 0;
+  for (int r = 0; r < 3 && shared; ++r)
+    for (int c = 0; c < 3 && shared; ++c) shared = motion.frame[r][c] == fMotion.frame[r][c];
   const double(&f)[3][3] = motion.frame;
-  const double cross[3] = {f[0][1] * f[1][2] - f[0][2] * f[1][1],
-                           f[0][2] * f[1][0] - f[0][0] * f[1][2],
-                           f[0][0] * f[1][1] - f[0][1] * f[1][0]};
-  for (int i = 0; i < 3; ++i)
-    if (!(std::fabs(cross[i] - f[2][i]) <= kTurn)) return false;
+  if (!shared) {
+    constexpr double kTurn = 1e-5;
+    for (int a = 0; a < 3; ++a)
+      for (int b = a; b < 3; ++b) {
+        const double dot = f[a][0] * f[b][0] + f[a][1] * f[b][1] + f[a][2] * f[b][2];
+        if (!(std::fabs(dot - (a == b ? 1.0 : 0.0)) <= kTurn)) return false;
+      }
+    const double cross[3] = {f[0][1] * f[1][2] - f[0][2] * f[1][1],
+                             f[0][2] * f[1][0] - f[0][0] * f[1][2],
+                             f[0][0] * f[1][1] - f[0][1] * f[1][0]};
+    for (int i = 0; i < 3; ++i)
+      if (!(std::fabs(cross[i] - f[2][i]) <= kTurn)) return false;
+  }
   const double point[3] = {where.point.x, where.point.y, where.point.z};
   motion.size = std::fabs(double(where.straightX));
   for (int i = 0; i < 3; ++i) {
@@ -306,7 +309,7 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
         contour.Add(fLetter[k]->Serial());
         if (!Ask(contour, answer)) Tell(contour, 0);
       }
-      fMeetStraight.clear();
+      if (!fMeetStraight.empty()) fMeetStraight.clear();
 
       float at = 0.0f, moved = push;
       Fit fit = Try(letter, line, anchor, moved, at);
