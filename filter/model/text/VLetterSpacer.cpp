@@ -42,8 +42,13 @@ VLetterSpacer::VLetterSpacer(VCurve& path, const VCurveData& placement, Pairs pa
       fTurnsWithPath(!placement.fixedOrientation && (placement.orientationPlane == kPlaneAlongX ||
                                                      placement.orientationPlane == kPlaneAlongY ||
                                                      placement.orientationPlane == kPlaneAlongZ)),
+      fTurnsOnly(placement),
+      fTurnsTangent(placement.rotation2 != 0.0f || placement.rotation3 != 0.0f ||
+                    (placement.fixedOrientation && placement.rotation1 != 0.0f)),
       fShapes(shapes != nullptr ? *shapes : fOwnShapes),
       fLog(log) {
+  fTurnsOnly.orientationPlane = -1;
+  if (placement.fixedOrientation) VAlignedText::FixedMatrix(fFixedTurn, fTurnsOnly);
   // The placement matrix scales depth by the mean of the two scales; the
   // characters keep theirs (depth / 5 solid, depth / 10 each side hollow).
   const float zScale = std::fabs(placement.widthScale + placement.heightScale) / 2.0f;
@@ -71,10 +76,30 @@ void VLetterSpacer::Tell(const SpacingLog::Question& question, std::uint32_t ans
   if (fLog != nullptr) fLog->Add(question, answer);
 }
 
+KMatrix4x4 VLetterSpacer::LetterMatrix(float centre, const KVector3D& point,
+                                       const KVector3D& tangent, const KVector3D& second,
+                                       const KVector3D& third, float verticalOffset) const {
+  KMatrix4x4 m = VAlignedText::PlacementMatrix(centre, point, tangent, second, third,
+                                               verticalOffset, fPlacement);
+  if (!fTurnsTangent || centre == 0.0f) return m;
+  // The matrix takes the centre back along the tangent after the turns; a
+  // letter's transforms take it back before them, along the turned tangent.
+  KMatrix4x4 along;
+  if (fPlacement.fixedOrientation)
+    along = fFixedTurn;
+  else
+    VAlignedText::AlongPathMatrix(along, tangent, second, third, fTurnsOnly);
+  const tuple_3d turned = tuple_3d(tangent.x, tangent.y, tangent.z, 0.0f) * along;
+  m.m[3][0] += centre * (tangent.x - turned.x);
+  m.m[3][1] += centre * (tangent.y - turned.y);
+  m.m[3][2] += centre * (tangent.z - turned.z);
+  return m;
+}
+
 KMatrix4x4 VLetterSpacer::StraightMatrix(const Where& where) const {
-  return VAlignedText::PlacementMatrix(
-      where.centre, KVector3D(where.straightX, 0.0f, 0.0f), KVector3D(1.0f, 0.0f, 0.0f),
-      KVector3D(0.0f, 1.0f, 0.0f), KVector3D(0.0f, 0.0f, 1.0f), where.verticalOffset, fPlacement);
+  return LetterMatrix(where.centre, KVector3D(where.straightX, 0.0f, 0.0f),
+                      KVector3D(1.0f, 0.0f, 0.0f), KVector3D(0.0f, 1.0f, 0.0f),
+                      KVector3D(0.0f, 0.0f, 1.0f), where.verticalOffset);
 }
 
 void VLetterSpacer::FillGrid() {
@@ -82,9 +107,9 @@ void VLetterSpacer::FillGrid() {
     Placed& placed = fPlaced[k];
     if (!placed.solidReady) {
       const Where& w = placed.where;
-      placed.solid.Place(*placed.shape, fHalfDepth,
-                         VAlignedText::PlacementMatrix(w.centre, w.point, w.tangent, w.second,
-                                                       w.third, w.verticalOffset, fPlacement));
+      placed.solid.Place(
+          *placed.shape, fHalfDepth,
+          LetterMatrix(w.centre, w.point, w.tangent, w.second, w.third, w.verticalOffset));
       placed.solidReady = true;
     }
     const VLetterSolid& hull = placed.solid.Hull();
@@ -249,8 +274,8 @@ VLetterSpacer::Fit VLetterSpacer::Try(const Letter& letter, const VOffsetLine* l
     return Fit::kClear;
   }
   FillGrid();
-  const KMatrix4x4 m = VAlignedText::PlacementMatrix(letter.centre, point, tangent, second, third,
-                                                     letter.verticalOffset, fPlacement);
+  const KMatrix4x4 m =
+      LetterMatrix(letter.centre, point, tangent, second, third, letter.verticalOffset);
   for (std::size_t c = 0; c < fLetter.size(); ++c) fSolids[c].Place(*fLetter[c], fHalfDepth, m);
   fSolidsPlaced = true;
   for (std::size_t c = 0; c < fLetter.size() && meets == 0; ++c) meets = MeetsPlaced(c);

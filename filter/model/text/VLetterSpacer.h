@@ -38,12 +38,12 @@
 #include "framework/KMatrix4x4.h"
 #include "framework/KVector3D.h"
 #include "model/text/ContourShapes.h"
+#include "model/text/VCurveData.h"
 #include "model/text/SpacingLog.h"
 #include "model/text/VLetterSolids.h"
 #include "model/text/VSolidGrid.h"
 
 class VCurve;
-class VCurveData;
 class VOffsetLine;
 
 class VLetterSpacer {
@@ -131,6 +131,12 @@ class VLetterSpacer {
   void Tell(const SpacingLog::Question& question, std::uint32_t answer);
   // The placed contours not yet in the grid go into it, their solids placed.
   void FillGrid();
+  // Where the build sets a letter centred `centre` by the frame: the
+  // placement matrix, its centre taken back along the tangent turned by the
+  // placement's turns, as the letter's own transforms do.
+  KMatrix4x4 LetterMatrix(float centre, const KVector3D& point, const KVector3D& tangent,
+                          const KVector3D& second, const KVector3D& third,
+                          float verticalOffset) const;
   KMatrix4x4 StraightMatrix(const Where& where) const;
   const VContourSolid& LetterStraight(std::size_t c);
   const VContourSolid& PlacedStraight(std::size_t k);
@@ -145,7 +151,12 @@ class VLetterSpacer {
   // motion from their places on a straight line, fMotion.
   std::size_t fOneMotion = 0;
   Motion fMotion{};
-  bool fTurnsWithPath;     // the letters are turned with the path's frame
+  bool fTurnsWithPath; // the letters are turned with the path's frame
+  // The placement without its orientation plane: its turns alone, and
+  // whether they may turn a tangent; a fixed orientation's turn.
+  VCurveData fTurnsOnly;
+  bool fTurnsTangent;
+  KMatrix4x4 fFixedTurn;
   int fMovesAsPlaced = -1; // MovesAsPlaced's answer where last tried, -1 until asked
   VSolidGrid fGrid; // the placed contours' solids, by where they lie
   // The contours' shapes, each made once and kept in place for the solids

@@ -662,6 +662,47 @@ TEST_F(AlignedText, ATextBuiltAgainWithOtherLettersSpacesThemByTheirOwnShapes) {
   }
 }
 
+TEST_F(AlignedText, LettersTurnedAboutTheirUpAndOutAxesMeetOnABendOnlyWhereTheyMeetOnTheAxis) {
+  // Seeded texts on bending paths, their letters turned about the path's
+  // second and third axes as well as its tangent: each letter is kept
+  // clear where it stands, so none meets another it does not meet laid
+  // the same way along the x axis.
+  std::mt19937 random(1141);
+  const char* const alphabet = "WMmwQoDHilj";
+  const char* const presets[] = {"Wave", "Helix", "Ellipse"};
+  std::uniform_real_distribution<float> turn(-60.0f, 60.0f);
+  for (int row = 0; row < 9; ++row) {
+    std::string text;
+    const int length = 6 + int(random() % 8);
+    for (int c = 0; c < length; ++c) text += alphabet[random() % std::strlen(alphabet)];
+    const char* name = presets[row % std::size(presets)];
+    const Preset* preset = nullptr;
+    for (const Preset& candidate : kPresets)
+      if (std::strcmp(candidate.name, name) == 0) preset = &candidate;
+    ASSERT_NE(preset, nullptr);
+    std::unique_ptr<VCurve> path = preset->make();
+    const float p1 = float(random() % 61), p2 = float(random() % 61);
+    preset->set(*path, InRange(p1, preset->lo1, preset->hi1),
+                InRange(p2, preset->lo2, preset->hi2));
+    const std::unique_ptr<VCurve> axis = LongLine();
+    VCurveData placement(path.get()), onTheAxis(axis.get());
+    placement.rotation1 = onTheAxis.rotation1 = turn(random);
+    placement.rotation2 = onTheAxis.rotation2 = turn(random);
+    placement.rotation3 = onTheAxis.rotation3 = turn(random);
+    SCOPED_TRACE(std::string(preset->name) + " at " + std::to_string(p1) + " %, " +
+                 std::to_string(p2) + " %, turns " + std::to_string(placement.rotation1) + ", " +
+                 std::to_string(placement.rotation2) + ", " + std::to_string(placement.rotation3) +
+                 ", \"" + text + "\"");
+    Glyphs glyphs(text.c_str());
+    ASSERT_NE(glyphs.head, nullptr);
+    VAlignedText straight, built;
+    straight.Build(glyphs.head, onTheAxis, false, 1.0f, nullptr);
+    built.Build(glyphs.head, placement, false, 1.0f, nullptr);
+    ExpectNoOtherMeet(ReadLetters(PlacedMembers(built), glyphs.head),
+                      MeetingPairsOnALine(ReadLetters(PlacedMembers(straight), glyphs.head)));
+  }
+}
+
 // A straight line through the origin at `degrees` from the x axis, in the
 // plane of x and y.
 class TurnedLine : public VCurveAnalytic2D {
