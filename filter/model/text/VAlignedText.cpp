@@ -126,6 +126,8 @@ struct Slot {
   std::size_t line;
   bool placed;
   float at;
+  bool framed = false; // the path's frame at `at`, when the spacer found it
+  KVector3D point, tangent, second, third;
 };
 
 // How many of the letters with contours were not placed.
@@ -150,6 +152,7 @@ void LayLines(std::vector<Slot>& slots, VCurve& path, const VCurveData& placemen
   const float below = yMin < 0.0f ? -placement.heightScale * yMin : 0.0f;
   VLetterSpacer spacer(path, placement, VLetterSpacer::Pairs::kNear, &shapes, &log);
   std::vector<VLetterSpacer::Letter> letters;
+  letters.reserve(slots.size());
   for (std::size_t from = 0, to = 0; from < slots.size(); from = to) {
     const Slot& first = slots[from];
     while (to < slots.size() && slots[to].line == first.line) ++to;
@@ -191,8 +194,12 @@ void LayLines(std::vector<Slot>& slots, VCurve& path, const VCurveData& placemen
       }
     }
     for (std::size_t i = from; i < to; ++i) {
-      slots[i].placed = letters[i - from].placed;
-      slots[i].at = letters[i - from].at;
+      const VLetterSpacer::Letter& l = letters[i - from];
+      Slot& slot = slots[i];
+      slot.placed = l.placed;
+      slot.at = l.at;
+      slot.framed = l.placed;
+      slot.point = l.point, slot.tangent = l.tangent, slot.second = l.second, slot.third = l.third;
     }
   }
 }
@@ -252,13 +259,27 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
   // Without offset lines every line keeps the path's own lengths.
   std::vector<Slot> slots;
   {
+    std::size_t count = 0;
+    for (const GlyphOutline* g = glyphs; g; g = g->next) ++count;
+    slots.reserve(count);
     float verticalOffset = 0.0f;
     std::size_t lineIndex = 0;
     LineWalk walk(placement);
     for (const GlyphOutline* g = glyphs; g; g = g->next) {
       const float centre = (g->minX + g->maxX) / 2.0f * placement.widthScale;
-      slots.push_back({g, centre, verticalOffset, walk.Origin(), walk.LineStart(), lineIndex,
-                       path != nullptr, s + walk.Origin() + centre});
+      slots.push_back({g,
+                       centre,
+                       verticalOffset,
+                       walk.Origin(),
+                       walk.LineStart(),
+                       lineIndex,
+                       path != nullptr,
+                       s + walk.Origin() + centre,
+                       false,
+                       {},
+                       {},
+                       {},
+                       {}});
       if (walk.StartsLine(*g)) ++lineIndex;
       walk.Pass(*g);
       verticalOffset += placement.heightScale * g->verticalAdvance + g->verticalShift;
@@ -273,8 +294,9 @@ void VAlignedText::Layout(const GlyphOutline* glyphs, const VCurveData& placemen
   for (const Slot& slot : slots) {
     const GlyphOutline* g = slot.glyph;
     if (g->outlines == nullptr || !sized) continue;
-    KVector3D point, tangent, second, third;
-    if (!slot.placed || !path->FrameAtLength(slot.at, point, tangent, second, third)) {
+    KVector3D point = slot.point, tangent = slot.tangent, second = slot.second, third = slot.third;
+    if (!slot.placed ||
+        (!slot.framed && !path->FrameAtLength(slot.at, point, tangent, second, third))) {
       fLeftOut.push_back(g->code);
     } else {
       ++fPlaced;

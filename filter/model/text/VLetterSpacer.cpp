@@ -1,6 +1,7 @@
 #include "model/text/VLetterSpacer.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -38,8 +39,16 @@ VLetterSpacer::VLetterSpacer(VCurve& path, const VCurveData& placement, Pairs pa
       fPlacement(placement),
       fClosed(path.IsClosed()),
       fPairs(pairs),
+      fTurnsWithPath(!placement.fixedOrientation && (placement.orientationPlane == kPlaneAlongX ||
+                                                     placement.orientationPlane == kPlaneAlongY ||
+                                                     placement.orientationPlane == kPlaneAlongZ)),
+      fTurnsOnly(placement),
+      fTurnsTangent(placement.rotation2 != 0.0f || placement.rotation3 != 0.0f ||
+                    (placement.fixedOrientation && placement.rotation1 != 0.0f)),
       fShapes(shapes != nullptr ? *shapes : fOwnShapes),
       fLog(log) {
+  fTurnsOnly.orientationPlane = -1;
+  if (placement.fixedOrientation) VAlignedText::FixedMatrix(fFixedTurn, fTurnsOnly);
   // The placement matrix scales depth by the mean of the two scales; the
   // characters keep theirs (depth / 5 solid, depth / 10 each side hollow).
   const float zScale = std::fabs(placement.widthScale + placement.heightScale) / 2.0f;
@@ -60,21 +69,37 @@ VLetterSpacer::VLetterSpacer(VCurve& path, const VCurveData& placement, Pairs pa
 }
 
 bool VLetterSpacer::Ask(const SpacingLog::Question& question, std::uint32_t& answer) {
-  if (fLog == nullptr) return false;
-  const bool following = fLog->Following();
-  if (fLog->Known(question, answer)) return true;
-  if (following) FillGrid();
-  return false;
+  return fLog != nullptr && fLog->Known(question, answer);
 }
 
 void VLetterSpacer::Tell(const SpacingLog::Question& question, std::uint32_t answer) {
   if (fLog != nullptr) fLog->Add(question, answer);
 }
 
+KMatrix4x4 VLetterSpacer::LetterMatrix(float centre, const KVector3D& point,
+                                       const KVector3D& tangent, const KVector3D& second,
+                                       const KVector3D& third, float verticalOffset) const {
+  KMatrix4x4 m = VAlignedText::PlacementMatrix(centre, point, tangent, second, third,
+                                               verticalOffset, fPlacement);
+  if (!fTurnsTangent || centre == 0.0f) return m;
+  // The matrix takes the centre back along the tangent after the turns; a
+  // letter's transforms take it back before them, along the turned tangent.
+  KMatrix4x4 along;
+  if (fPlacement.fixedOrientation)
+    along = fFixedTurn;
+  else
+    VAlignedText::AlongPathMatrix(along, tangent, second, third, fTurnsOnly);
+  const tuple_3d turned = tuple_3d(tangent.x, tangent.y, tangent.z, 0.0f) * along;
+  m.m[3][0] += centre * (tangent.x - turned.x);
+  m.m[3][1] += centre * (tangent.y - turned.y);
+  m.m[3][2] += centre * (tangent.z - turned.z);
+  return m;
+}
+
 KMatrix4x4 VLetterSpacer::StraightMatrix(const Where& where) const {
-  return VAlignedText::PlacementMatrix(
-      where.centre, KVector3D(where.straightX, 0.0f, 0.0f), KVector3D(1.0f, 0.0f, 0.0f),
-      KVector3D(0.0f, 1.0f, 0.0f), KVector3D(0.0f, 0.0f, 1.0f), where.verticalOffset, fPlacement);
+  return LetterMatrix(where.centre, KVector3D(where.straightX, 0.0f, 0.0f),
+                      KVector3D(1.0f, 0.0f, 0.0f), KVector3D(0.0f, 1.0f, 0.0f),
+                      KVector3D(0.0f, 0.0f, 1.0f), where.verticalOffset);
 }
 
 void VLetterSpacer::FillGrid() {
@@ -82,9 +107,9 @@ void VLetterSpacer::FillGrid() {
     Placed& placed = fPlaced[k];
     if (!placed.solidReady) {
       const Where& w = placed.where;
-      placed.solid.Place(*placed.shape, fHalfDepth,
-                         VAlignedText::PlacementMatrix(w.centre, w.point, w.tangent, w.second,
-                                                       w.third, w.verticalOffset, fPlacement));
+      placed.solid.Place(
+          *placed.shape, fHalfDepth,
+          LetterMatrix(w.centre, w.point, w.tangent, w.second, w.third, w.verticalOffset));
       placed.solidReady = true;
     }
     const VLetterSolid& hull = placed.solid.Hull();
@@ -102,6 +127,7 @@ void VLetterSpacer::Forget(std::size_t laid) {
   if (!Ask(forget, answer)) Tell(forget, 0);
   fPlaced.resize(std::min(laid, fPlaced.size()));
   fGrid.Truncate(fPlaced.size());
+  fOneMotion = std::min(fOneMotion, fPlaced.size());
 }
 
 const VContourSolid& VLetterSpacer::LetterStraight(std::size_t c) {
@@ -152,6 +178,68 @@ bool VLetterSpacer::MeetsPlaced(std::size_t c) {
   return fGrid.Any(lo, hi, fClearance + 2e-6 * extent, meets);
 }
 
+// The placement matrix turns a letter by the frame's rows after the turns
+// about the tangent, second and third, so where the frame is a turn B those
+// are B's conjugates of the turns about x, y and z a straight line gives: a
+// point v of the letter on the straight line goes to v B + point -
+// straightX tangent on the path, the letter's centre cancelling.
+bool VLetterSpacer::MotionOf(const Where& where, Motion& motion) const {
+  if (!fTurnsWithPath) return false;
+  const KVector3D* rows[3] = {&where.tangent, &where.second, &where.third};
+  for (int r = 0; r < 3; ++r)
+    motion.frame[r][0] = rows[r]->x, motion.frame[r][1] = rows[r]->y,
+    motion.frame[r][2] = rows[r]->z;
+  // A turn: rows of unit length, square to each other, tangent x second =
+  // third (as a frame the placed letters share is already).
+  bool shared = fOneMotion > 0;
+  for (int r = 0; r < 3 && shared; ++r)
+    for (int c = 0; c < 3 && shared; ++c) shared = motion.frame[r][c] == fMotion.frame[r][c];
+  const double(&f)[3][3] = motion.frame;
+  if (!shared) {
+    constexpr double kTurn = 1e-5;
+    for (int a = 0; a < 3; ++a)
+      for (int b = a; b < 3; ++b) {
+        const double dot = f[a][0] * f[b][0] + f[a][1] * f[b][1] + f[a][2] * f[b][2];
+        if (!(std::fabs(dot - (a == b ? 1.0 : 0.0)) <= kTurn)) return false;
+      }
+    const double cross[3] = {f[0][1] * f[1][2] - f[0][2] * f[1][1],
+                             f[0][2] * f[1][0] - f[0][0] * f[1][2],
+                             f[0][0] * f[1][1] - f[0][1] * f[1][0]};
+    for (int i = 0; i < 3; ++i)
+      if (!(std::fabs(cross[i] - f[2][i]) <= kTurn)) return false;
+  }
+  const double point[3] = {where.point.x, where.point.y, where.point.z};
+  motion.size = std::fabs(double(where.straightX));
+  for (int i = 0; i < 3; ++i) {
+    motion.shift[i] = point[i] - double(where.straightX) * f[0][i];
+    motion.size = std::max({motion.size, std::fabs(point[i]), std::fabs(motion.shift[i])});
+  }
+  return std::isfinite(motion.size);
+}
+
+// The same up to the rounding of the path's frames and points, in floats.
+bool VLetterSpacer::SameMotion(const Motion& a, const Motion& b) {
+  constexpr double kFrame = 8.0 * FLT_EPSILON;
+  const double shift = 16.0 * FLT_EPSILON * std::max(a.size, b.size);
+  for (int r = 0; r < 3; ++r) {
+    if (!(std::fabs(a.shift[r] - b.shift[r]) <= shift)) return false;
+    for (int c = 0; c < 3; ++c)
+      if (!(std::fabs(a.frame[r][c] - b.frame[r][c]) <= kFrame)) return false;
+  }
+  return true;
+}
+
+bool VLetterSpacer::MovesAsPlaced() {
+  if (fMovesAsPlaced < 0) {
+    Motion motion;
+    const bool moves = fOneMotion == fPlaced.size() && MotionOf(fWhere, motion) &&
+                       (fPlaced.empty() || SameMotion(motion, fMotion));
+    if (moves && fPlaced.empty()) fMotion = motion;
+    fMovesAsPlaced = moves;
+  }
+  return fMovesAsPlaced != 0;
+}
+
 float VLetterSpacer::LineLength(const VOffsetLine* line) const {
   return line != nullptr ? line->Length() : fPath.Length();
 }
@@ -169,8 +257,9 @@ VLetterSpacer::Fit VLetterSpacer::Try(const Letter& letter, const VOffsetLine* l
   KVector3D point, tangent, second, third;
   if (!fPath.FrameAtLength(s, point, tangent, second, third)) return Fit::kOff;
   at = s;
-  if (fLetter.empty()) return Fit::kClear;
   fWhere.point = point, fWhere.tangent = tangent, fWhere.second = second, fWhere.third = third;
+  fMovesAsPlaced = -1;
+  if (fLetter.empty()) return Fit::kClear;
   SpacingLog::Question tried(kTry);
   for (const KVector3D* v : {&point, &tangent, &second, &third}) AddVector(tried, *v);
   std::uint32_t meets = 0;
@@ -178,8 +267,15 @@ VLetterSpacer::Fit VLetterSpacer::Try(const Letter& letter, const VOffsetLine* l
     fSolidsPlaced = false;
     return meets != 0 ? Fit::kMeets : Fit::kClear;
   }
-  const KMatrix4x4 m = VAlignedText::PlacementMatrix(letter.centre, point, tangent, second, third,
-                                                     letter.verticalOffset, fPlacement);
+  // Pairs that meet here meet on a straight line too.
+  if (fPlaced.empty() || MovesAsPlaced()) {
+    fSolidsPlaced = false;
+    Tell(tried, meets);
+    return Fit::kClear;
+  }
+  FillGrid();
+  const KMatrix4x4 m =
+      LetterMatrix(letter.centre, point, tangent, second, third, letter.verticalOffset);
   for (std::size_t c = 0; c < fLetter.size(); ++c) fSolids[c].Place(*fLetter[c], fHalfDepth, m);
   fSolidsPlaced = true;
   for (std::size_t c = 0; c < fLetter.size() && meets == 0; ++c) meets = MeetsPlaced(c);
@@ -191,6 +287,18 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
                          float leastAnchor) {
   const std::size_t before = fPlaced.size();
   const float length = LineLength(line);
+  // Room for every contour of the line, and for its largest letter's.
+  std::size_t contours = 0, most = 0;
+  for (const Letter& letter : letters) {
+    std::size_t count = 0;
+    for (const OutlineContour* c = letter.glyph->outlines; c; c = c->next) ++count;
+    contours += count;
+    most = std::max(most, count);
+  }
+  if (fPlaced.capacity() < before + contours)
+    fPlaced.reserve(std::max(2 * fPlaced.capacity(), before + contours));
+  fLetter.reserve(most), fSolids.reserve(most), fStraight.reserve(most);
+  fStraightPlaced.reserve(most);
   for (int laying = 1;; ++laying) {
     float push = 0.0f;
     bool offTheEnd = false;
@@ -226,7 +334,7 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
         contour.Add(fLetter[k]->Serial());
         if (!Ask(contour, answer)) Tell(contour, 0);
       }
-      fMeetStraight.clear();
+      if (!fMeetStraight.empty()) fMeetStraight.clear();
 
       float at = 0.0f, moved = push;
       Fit fit = Try(letter, line, anchor, moved, at);
@@ -261,6 +369,9 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
         SpacingLog::Question place(kPlace);
         std::uint32_t answer = 0;
         if (!Ask(place, answer)) Tell(place, 0);
+        letter.point = fWhere.point, letter.tangent = fWhere.tangent;
+        letter.second = fWhere.second, letter.third = fWhere.third;
+        if (MovesAsPlaced()) fOneMotion += count;
         for (std::size_t c = 0; c < count; ++c) {
           // The letter's solids placed so far move to the placed ones; the
           // next letter places its own afresh.
@@ -272,7 +383,6 @@ float VLetterSpacer::Lay(std::vector<Letter>& letters, const VOffsetLine* line, 
           placed.solidReady = fSolidsPlaced;
           placed.straightReady = fStraightPlaced[c] != 0;
         }
-        if (fLog == nullptr || !fLog->Following()) FillGrid();
       } else if (!fClosed && anchor + letter.into + push > length) {
         offTheEnd = true;
       }

@@ -15,8 +15,11 @@
 // is that of its neighbours, not of the whole text, and the answer that of
 // testing every pair, which the spacer still does when asked (for tests).
 // A letter's solids on a straight line are placed only when a pair asks
-// about them: a text on a straight path whose letters meet nowhere
-// places none. Given a log (SpacingLog.h), the spacer takes from it the
+// about them. Where the path takes a letter and every placed one by one
+// motion from their places on a straight line (a straight path, letters
+// turned with it), the pairs meet there as they do on the straight line,
+// so the letter goes where its length puts it and no solid is placed: a
+// text on a straight path places none. Given a log (SpacingLog.h), the spacer takes from it the
 // answers a text's last build found, for as long as this build asks the
 // same, and places no solid until it must test one.
 //
@@ -35,19 +38,20 @@
 #include "framework/KMatrix4x4.h"
 #include "framework/KVector3D.h"
 #include "model/text/ContourShapes.h"
+#include "model/text/VCurveData.h"
 #include "model/text/SpacingLog.h"
 #include "model/text/VLetterSolids.h"
 #include "model/text/VSolidGrid.h"
 
 class VCurve;
-class VCurveData;
 class VOffsetLine;
 
 class VLetterSpacer {
  public:
   // One character of a line: `into` is its centre's distance along the line
   // from the line's first character, `straightX` its centre's place on a
-  // straight path; placed and at (the path length of its centre) are out.
+  // straight path; placed, at (the path length of its centre) and, when
+  // placed, the path's frame there are out.
   struct Letter {
     const GlyphOutline* glyph = nullptr;
     float centre = 0.0f; // its centre's x, scaled
@@ -56,6 +60,7 @@ class VLetterSpacer {
     float verticalOffset = 0.0f;
     bool placed = false;
     float at = 0.0f;
+    KVector3D point, tangent, second, third;
   };
 
   // Which placed letters a letter is tested against: those near it, or
@@ -104,13 +109,34 @@ class VLetterSpacer {
   // Whether the current letter's contour c, placed, meets a placed contour
   // it does not meet on a straight line.
   bool MeetsPlaced(std::size_t c);
+  // How the path moves a letter from its place on a straight line: to row
+  // vector v there it takes v x frame + shift, frame's rows the path's
+  // tangent, second and third.
+  struct Motion {
+    double frame[3][3];
+    double shift[3];
+    double size; // the largest magnitude of its inputs
+  };
+  // The motion of the letter placed by `where`; false when it is not rigid
+  // (the frame not a turn, the letters' orientation fixed).
+  bool MotionOf(const Where& where, Motion& motion) const;
+  static bool SameMotion(const Motion& a, const Motion& b);
+  // Whether the current letter, where it was last tried, moves by the
+  // motion every placed contour does (the first to be placed sets it).
+  bool MovesAsPlaced();
   float LineLength(const VOffsetLine* line) const;
   // Whether the log answers the question; when it no longer follows this
   // build, the placed letters' solids are placed and laid in the grid.
   bool Ask(const SpacingLog::Question& question, std::uint32_t& answer);
   void Tell(const SpacingLog::Question& question, std::uint32_t answer);
-  // The placed contours not yet in the grid go into it.
+  // The placed contours not yet in the grid go into it, their solids placed.
   void FillGrid();
+  // Where the build sets a letter centred `centre` by the frame: the
+  // placement matrix, its centre taken back along the tangent turned by the
+  // placement's turns, as the letter's own transforms do.
+  KMatrix4x4 LetterMatrix(float centre, const KVector3D& point, const KVector3D& tangent,
+                          const KVector3D& second, const KVector3D& third,
+                          float verticalOffset) const;
   KMatrix4x4 StraightMatrix(const Where& where) const;
   const VContourSolid& LetterStraight(std::size_t c);
   const VContourSolid& PlacedStraight(std::size_t k);
@@ -121,6 +147,17 @@ class VLetterSpacer {
   Pairs fPairs;
   float fHalfDepth; // in the placement matrix's z units
   std::vector<Placed> fPlaced;
+  // The first fOneMotion placed contours stand on the path by one rigid
+  // motion from their places on a straight line, fMotion.
+  std::size_t fOneMotion = 0;
+  Motion fMotion{};
+  bool fTurnsWithPath; // the letters are turned with the path's frame
+  // The placement without its orientation plane: its turns alone, and
+  // whether they may turn a tangent; a fixed orientation's turn.
+  VCurveData fTurnsOnly;
+  bool fTurnsTangent;
+  KMatrix4x4 fFixedTurn;
+  int fMovesAsPlaced = -1; // MovesAsPlaced's answer where last tried, -1 until asked
   VSolidGrid fGrid; // the placed contours' solids, by where they lie
   // The contours' shapes, each made once and kept in place for the solids
   // that point to them.

@@ -865,4 +865,114 @@ TEST_F(AlignedText, EachFurtherLineOnACircleIsSpacedByItsOwnInnerEdge) {
   }
 }
 
+TEST_F(AlignedText, LettersTurnedAboutTheirUpAndOutAxesMeetOnABendOnlyWhereTheyMeetOnTheAxis) {
+  // Seeded texts on bending paths, their letters turned about the path's
+  // second and third axes as well as its tangent: each letter is kept
+  // clear where it stands, so none meets another it does not meet laid
+  // the same way along the x axis.
+  std::mt19937 random(1141);
+  const char* const alphabet = "WMmwQoDHilj";
+  const char* const presets[] = {"Wave", "Helix", "Ellipse"};
+  std::uniform_real_distribution<float> turn(-60.0f, 60.0f);
+  for (int row = 0; row < 9; ++row) {
+    std::string text;
+    const int length = 6 + int(random() % 8);
+    for (int c = 0; c < length; ++c) text += alphabet[random() % std::strlen(alphabet)];
+    const char* name = presets[row % std::size(presets)];
+    const Preset* preset = nullptr;
+    for (const Preset& candidate : kPresets)
+      if (std::strcmp(candidate.name, name) == 0) preset = &candidate;
+    ASSERT_NE(preset, nullptr);
+    std::unique_ptr<VCurve> path = preset->make();
+    const float p1 = float(random() % 61), p2 = float(random() % 61);
+    preset->set(*path, InRange(p1, preset->lo1, preset->hi1),
+                InRange(p2, preset->lo2, preset->hi2));
+    const std::unique_ptr<VCurve> axis = LongLine();
+    VCurveData placement(path.get()), onTheAxis(axis.get());
+    placement.rotation1 = onTheAxis.rotation1 = turn(random);
+    placement.rotation2 = onTheAxis.rotation2 = turn(random);
+    placement.rotation3 = onTheAxis.rotation3 = turn(random);
+    SCOPED_TRACE(std::string(preset->name) + " at " + std::to_string(p1) + " %, " +
+                 std::to_string(p2) + " %, turns " + std::to_string(placement.rotation1) + ", " +
+                 std::to_string(placement.rotation2) + ", " + std::to_string(placement.rotation3) +
+                 ", \"" + text + "\"");
+    Glyphs glyphs(text.c_str());
+    ASSERT_NE(glyphs.head, nullptr);
+    VAlignedText straight, built;
+    straight.Build(glyphs.head, onTheAxis, false, 1.0f, nullptr);
+    built.Build(glyphs.head, placement, false, 1.0f, nullptr);
+    ExpectNoOtherMeet(ReadLetters(PlacedMembers(built), glyphs.head),
+                      MeetingPairsOnALine(ReadLetters(PlacedMembers(straight), glyphs.head)));
+  }
+}
+
+// A straight line through the origin at `degrees` from the x axis, in the
+// plane of x and y.
+class TurnedLine : public VCurveAnalytic2D {
+ public:
+  explicit TurnedLine(float degrees)
+      : VCurveAnalytic2D(-240.0f, 240.0f, 24.0f),
+        fX(std::cos(degrees * float(M_PI) / 180.0f)),
+        fY(std::sin(degrees * float(M_PI) / 180.0f)) {
+    Init();
+  }
+  void Evaluate(float t, KVector3D& point) const override { point.Set(t * fX, t * fY, 0.0f, 1.0f); }
+
+ private:
+  float fX, fY;
+};
+
+TEST_F(AlignedText, LettersOnAStraightLineInAnyDirectionMeetOnlyWhereTheyMeetOnTheAxis) {
+  // Seeded texts on straight lines turned every way, their letters turned
+  // with the line and about its tangent, at spacings that set them apart,
+  // touching and over each other: no letter meets another it does not meet
+  // laid by the same placement along the x axis, and each letter stays
+  // where the line's lengths put it.
+  struct Case {
+    float degrees;
+    std::int32_t plane;
+  };
+  const Case cases[] = {
+      {0.0f, kPlaneAlongX},   {30.0f, kPlaneAlongX},  {90.0f, kPlaneAlongY},
+      {135.0f, kPlaneAlongZ}, {200.0f, kPlaneAlongX}, {300.0f, kPlaneAlongY},
+  };
+  std::mt19937 random(2024);
+  const char* const alphabet = "WMmwQoDHilj";
+  std::uniform_real_distribution<float> spacing(-0.4f, 0.6f), turn(-60.0f, 60.0f);
+  for (const Case& k : cases)
+    for (int trial = 0; trial < 3; ++trial) {
+      std::string text;
+      const int length = 5 + int(random() % 6);
+      for (int c = 0; c < length; ++c) text += alphabet[random() % std::strlen(alphabet)];
+      Glyphs glyphs(text.c_str());
+      ASSERT_NE(glyphs.head, nullptr);
+      TurnedLine path(k.degrees);
+      const std::unique_ptr<VCurve> axis = LongLine();
+      VCurveData placement(&path), onTheAxis(axis.get());
+      placement.orientationPlane = onTheAxis.orientationPlane = k.plane;
+      placement.spacing = onTheAxis.spacing = spacing(random);
+      placement.rotation1 = onTheAxis.rotation1 = turn(random);
+      SCOPED_TRACE("\"" + text + "\" on a line at " + std::to_string(k.degrees) +
+                   " degrees, plane " + std::to_string(k.plane) + ", spacing " +
+                   std::to_string(placement.spacing));
+      VAlignedText straight, built;
+      straight.Build(glyphs.head, onTheAxis, false, 1.0f, nullptr);
+      built.Build(glyphs.head, placement, false, 1.0f, nullptr);
+      const std::vector<Letter> onTheLine = ReadLetters(PlacedMembers(built), glyphs.head),
+                                alongTheAxis = ReadLetters(PlacedMembers(straight), glyphs.head);
+      ExpectNoOtherMeet(onTheLine, MeetingPairsOnALine(alongTheAxis));
+      // As far from the first letter as along the axis.
+      ASSERT_EQ(onTheLine.size(), alongTheAxis.size());
+      const auto apart = [](const Letter& a, const Letter& b) {
+        return std::hypot(a.toWorld.value[3][0] - b.toWorld.value[3][0],
+                          a.toWorld.value[3][1] - b.toWorld.value[3][1],
+                          a.toWorld.value[3][2] - b.toWorld.value[3][2]);
+      };
+      for (std::size_t i = 1; i < onTheLine.size(); ++i)
+        EXPECT_NEAR(apart(onTheLine[i], onTheLine[0]), apart(alongTheAxis[i], alongTheAxis[0]),
+                    1e-3f)
+            << "letter " << i;
+    }
+}
+
 } // namespace
