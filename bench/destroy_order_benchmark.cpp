@@ -7,19 +7,11 @@
 #include <vector>
 
 #include "cv.h"
-#include "cv_start.h"
+#include "kernel_once.h"
 
 namespace {
 
-struct Kernel {
-  Kernel() { in_kernel_start(); }
-  ~Kernel() { in_kernel_stop(); }
-};
-
-Kernel &kernel() {
-  static Kernel k;
-  return k;
-}
+using bench::kernel;
 
 enum Order { kOldestFirst, kNewestFirst };
 

@@ -14,19 +14,11 @@
 
 #include "core/ss_handle.h"
 #include "cv.h"
-#include "cv_start.h"
+#include "kernel_once.h"
 
 namespace {
 
-struct Kernel {
-  Kernel() { in_kernel_start(); }
-  ~Kernel() { in_kernel_stop(); }
-};
-
-Kernel &kernel() {
-  static Kernel k;
-  return k;
-}
+using bench::kernel;
 
 enum Where { kHeap, kPool };
 enum Order { kMade, kShuffled };

@@ -731,14 +731,19 @@ constexpr CtDouble kFloatRounding = 1.0 / (1 << 23);
  * squares summed, so an area that passes the test against that bound
  * with twice the margin passes it for every rounding of the sides' roots.
  * Most facets are found so without a root per side. */
+/* Adds the side from p to q to Newell's normal of the polygon kept. */
+inline void newell_side(CtDouble normal[3], const CtDouble *p, const CtDouble *q) {
+  normal[0] += (p[1] - q[1]) * (p[2] + q[2]);
+  normal[1] += (p[2] - q[2]) * (p[0] + q[0]);
+  normal[2] += (p[0] - q[0]) * (p[1] + q[1]);
+}
+
 bool surely_wider_than_floats() {
   CtDouble normal[3] = {0, 0, 0}, sides2 = 0, scale = 1;
   const size_t n = g_kept.size();
   for (size_t k = 0; k < n; k++) {
     const CtDouble *p = g_kept[k]->point, *q = g_kept[(k + 1) % n]->point;
-    normal[0] += (p[1] - q[1]) * (p[2] + q[2]);
-    normal[1] += (p[2] - q[2]) * (p[0] + q[0]);
-    normal[2] += (p[0] - q[0]) * (p[1] + q[1]);
+    newell_side(normal, p, q);
     sides2 += dist2(p, q);
     for (int a = 0; a < 3; a++) scale = larger(scale, std::fabs(p[a]) + 1);
   }
@@ -753,9 +758,7 @@ bool thinner_than_floats() {
   const size_t n = g_kept.size();
   for (size_t k = 0; k < n; k++) {
     const CtDouble *p = g_kept[k]->point, *q = g_kept[(k + 1) % n]->point;
-    normal[0] += (p[1] - q[1]) * (p[2] + q[2]);
-    normal[1] += (p[2] - q[2]) * (p[0] + q[0]);
-    normal[2] += (p[0] - q[0]) * (p[1] + q[1]);
+    newell_side(normal, p, q);
     half_perimeter += 0.5 * std::sqrt(dist2(p, q));
     for (int a = 0; a < 3; a++) scale = std::fmax(scale, std::fabs(p[a]) + 1);
   }

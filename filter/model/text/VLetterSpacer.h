@@ -158,7 +158,7 @@ class VLetterSpacer {
   bool fTurnsTangent;
   KMatrix4x4 fFixedTurn;
   int fMovesAsPlaced = -1; // MovesAsPlaced's answer where last tried, -1 until asked
-  VSolidGrid fGrid; // the placed contours' solids, by where they lie
+  VSolidGrid fGrid;        // the placed contours' solids, by where they lie
   // The contours' shapes, each made once and kept in place for the solids
   // that point to them.
   ContourShapes fOwnShapes;
