@@ -17,9 +17,9 @@
  *   of holders, whether a frame reads the node, the first of the holds on
  *   the object and the first of those it makes. A block's records take the
  *   room of its count, not of the most a block holds. Finding one, and so
- *   every check, birth and death, is constant time: the block of the last
- *   look inline, then the records found lately by address (one compare,
- *   whether the record is a block's or the hash's), then a table of the
+ *   every check, birth and death, is constant time: the records found
+ *   lately by address (one compare, whether the record is a block's or
+ *   the hash's), then the block of the last look inline, then a table of the
  *   pages looked at lately, which names the block of an element of any
  *   pool in one compare, else a page table and a hash of addresses.
  * - A hold (Hold, twenty bytes): one per name a holder gives an object,
@@ -330,7 +330,7 @@ struct Known {
   uintptr_t p;
   Cell *cell;
 };
-constexpr unsigned KNOWN_SHIFT = 14;
+constexpr unsigned KNOWN_SHIFT = 16;
 constexpr size_t KNOWN = (size_t)1 << KNOWN_SHIFT;
 Known known[KNOWN];
 
@@ -389,13 +389,14 @@ inline bool find_known(uintptr_t p, Cell *&c) {
   return one.p == p;
 }
 
-/* The record of p, or null: the last block's element inline, where a run
- * of births and deaths in one pool finds its record, then the addresses
- * found lately, where nearly every other check, hold and death does. */
+/* The record of p, or null: the addresses found lately (a birth keeps
+ * its own there), where nearly every check, hold and death finds it, then
+ * the last block's element inline, where a run of one pool's elements
+ * does. */
 inline Cell *find(const void *pointer) {
   const uintptr_t p = (uintptr_t)pointer;
-  if (Cell *c = element_cell(last_block, p)) return c;
   if (Cell * c; find_known(p, c)) return c;
+  if (Cell *c = element_cell(last_block, p)) return c;
   return find_elsewhere(p);
 }
 
@@ -627,9 +628,10 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
 
 /* The record s, which names no live object, is live, of the kind. */
 [[gnu::always_inline]] inline void mark_born(Cell *s, SsKind kind) {
-  *s = {};
-  s->state = LIVE;
-  s->kind = (CtNat32)kind;
+  Cell born{};
+  born.state = LIVE;
+  born.kind = (CtNat32)kind;
+  *s = born; /* one store of the whole record */
   if (kind == SS_KIND_REF) live_refs++;
 }
 
@@ -651,6 +653,23 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
   if (!s) s = table_add(p);
   if (s) mark_born_over(s, p, kind);
   return p;
+}
+
+/* The birth of a pool's element outside the last block and not found
+ * lately: its page among those seen lately names its block, which becomes
+ * the last; else as any other birth. */
+[[gnu::noinline]] CtPointer element_born_elsewhere(CtPointer p, SsKind kind) {
+  const uintptr_t number = (uintptr_t)p >> BLOCK_SHIFT;
+  const PageSeen &seen_page = pages_seen[number & (PAGES_SEEN - 1)];
+  if (seen_page.page == number && seen_page.at)
+    if (Block *b = page_block(seen_page.at, (uintptr_t)p))
+      if (Cell *c = element_cell(b, (uintptr_t)p)) {
+        last_block = b;
+        mark_born(c, kind);
+        known[known_index((uintptr_t)p)] = {(uintptr_t)p, c};
+        return p;
+      }
+  return born_elsewhere(p, kind);
 }
 
 [[gnu::noinline, gnu::cold]] CtStatus refuse(const void *p, SsKind kind, CtString who) {
@@ -725,14 +744,18 @@ CtPointer ss_handle_element_born(CtPointer p, SsKind kind) {
    * test of its place or of its holds. */
   Block *b = last_block;
   if (const uintptr_t offset = (uintptr_t)p - b->base; offset < SS_HANDLE_BLOCK_BYTES) {
-    mark_born(&b->cells()[(offset * b->reciprocal) >> 32], kind);
+    Cell *c = &b->cells()[(offset * b->reciprocal) >> 32];
+    mark_born(c, kind);
+    /* Kept among those found lately: its maker's next step (a node's hold
+     * on its item) looks it up while another pool's block is the last. */
+    known[known_index((uintptr_t)p)] = {(uintptr_t)p, c};
     return p;
   }
   if (Cell * c; find_known((uintptr_t)p, c) && c) {
     mark_born(c, kind);
     return p;
   }
-  return born_elsewhere(p, kind);
+  return element_born_elsewhere(p, kind);
 }
 
 void ss_handle_died(const void *p) {
@@ -744,6 +767,19 @@ CtStatus ss_handle_retire(const void *p, SsKind kind, CtString who) {
   if (!p) return CV_STATUS_OK;
   Cell *s = find(p);
   if (!s || s->state != LIVE || s->kind != kind) return refuse(p, kind, who);
+  /* The common death, straight through: an element of a block that no
+   * one holds, that holds nothing and whose kind no place names. */
+  const bool in_table = (uintptr_t)s - (uintptr_t)slots < size * sizeof(Slot);
+  if (!(s->holds | s->holders | s->held | (place_kinds >> kind & 1u) | (HEAP_KINDS >> kind & 1u) |
+        in_table)) {
+    s->state = DEAD;
+    if (kind == SS_KIND_REF) {
+      live_refs--;
+      for (size_t k = 0; k < root_count; k++)
+        if (*roots[k] == (CtGref)p) *roots[k] = nullptr;
+    }
+    return CV_STATUS_OK;
+  }
   die(s, p);
   return CV_STATUS_OK;
 }
