@@ -183,24 +183,25 @@ static_assert(sizeof(Hold) == 20, "a hold in five 32-bit words");
 Hold *hold_at;
 CtNat32 hold_room, hold_top = 1, hold_free;
 
-/* A new hold of holder on item, on no list; 0 when there is no room. */
-CtNat32 hold_new(uintptr_t holder, uintptr_t item) {
-  CtNat32 k = hold_free;
-  if (k) {
+/* Room for more holds than hold_top; false when there is none. */
+[[gnu::noinline]] bool hold_grow(void) {
+  const CtNat32 want = hold_room ? hold_room * 2 : 256;
+  Hold *fresh = want > hold_room ? (Hold *)realloc(hold_at, want * sizeof(Hold)) : nullptr;
+  if (!fresh) return false;
+  hold_at = fresh;
+  hold_room = want;
+  return true;
+}
+
+/* The index of a hold to be made, taken off the free chain or from the
+ * top; 0 when there is no room. */
+inline CtNat32 hold_take(void) {
+  if (const CtNat32 k = hold_free) {
     hold_free = hold_at[k].also;
-  } else {
-    if (hold_top >= hold_room) {
-      const CtNat32 want = hold_room ? hold_room * 2 : 256;
-      Hold *fresh = want > hold_room ? (Hold *)realloc(hold_at, want * sizeof(Hold)) : nullptr;
-      if (!fresh) return 0;
-      hold_at = fresh;
-      hold_room = want;
-    }
-    k = hold_top++;
+    return k;
   }
-  const uint64_t ends = (uint64_t)(holder ^ item);
-  hold_at[k] = {(CtNat32)ends, (CtNat32)(ends >> 32), 0, 0, 0};
-  return k;
+  if (hold_top >= hold_room && !hold_grow()) return 0;
+  return hold_top++;
 }
 
 /* The address at the other end of hold k from the address one. */
@@ -209,8 +210,8 @@ inline uintptr_t hold_other(CtNat32 k, uintptr_t one) {
   return (uintptr_t)ends ^ one;
 }
 
+/* Hold k goes on the free chain (a hold taken from it is written whole). */
 void hold_free_one(CtNat32 k) {
-  hold_at[k] = {};
   hold_at[k].also = hold_free;
   hold_free = k;
 }
@@ -626,6 +627,12 @@ constexpr CtNat32 HEAP_KINDS =
 
 void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
 
+/* die, answering CV_STATUS_OK (a call its caller ends with). */
+[[gnu::noinline]] CtStatus die_ok(Cell *s, const void *p) {
+  die(s, p);
+  return CV_STATUS_OK;
+}
+
 /* The record s, which names no live object, is live, of the kind. */
 [[gnu::always_inline]] inline void mark_born(Cell *s, SsKind kind) {
   Cell born{};
@@ -737,8 +744,20 @@ CtPointer ss_handle_born(CtPointer p, SsKind kind) {
   return born_elsewhere(p, kind);
 }
 
+/* ss_handle_element_born when a watch is told of births. */
+[[gnu::noinline]] static CtPointer element_born_watched(CtPointer p, SsKind kind) {
+  birth_watch(p, kind);
+  Cell *c;
+  if (find_known((uintptr_t)p, c) && c) {
+    mark_born(c, kind);
+    return p;
+  }
+  return element_born_elsewhere(p, kind);
+}
+
 CtPointer ss_handle_element_born(CtPointer p, SsKind kind) {
-  if (birth_watch) birth_watch(p, kind);
+  /* Told apart, so that the common birth calls nothing and saves nothing. */
+  if (birth_watch) return element_born_watched(p, kind);
   /* p is an element of a known block, free until now: its record, when
    * it lies in the last block or its address was found lately, needs no
    * test of its place or of its holds. */
@@ -780,8 +799,7 @@ CtStatus ss_handle_retire(const void *p, SsKind kind, CtString who) {
     }
     return CV_STATUS_OK;
   }
-  die(s, p);
-  return CV_STATUS_OK;
+  return die_ok(s, p);
 }
 
 void ss_handle_forget(const void *p) { forget(find(p), (uintptr_t)p); }
@@ -984,20 +1002,19 @@ void ss_handle_hold_by(const void *holder, const void *item) {
   if (!s || s->state != LIVE) return;
   count_hold(s);
   Cell *c = holder ? find(holder) : nullptr;
-  if (!c || c->state != LIVE) { /* a holder the records do not know */
+  /* A holder the records do not know, or no room for the hold: the death
+   * searches instead. */
+  const CtNat32 k = c && c->state == LIVE ? hold_take() : 0;
+  if (!k) {
     s->anonymous = 1;
     return;
   }
-  const CtNat32 k = hold_new((uintptr_t)holder, (uintptr_t)item);
-  if (!k) { /* no room: the death searches instead */
-    s->anonymous = 1;
-    return;
-  }
-  Hold &h = hold_at[k];
-  h.also = c->held;
+  /* On the front of both lists, written whole. */
+  const uint64_t ends = (uint64_t)((uintptr_t)holder ^ (uintptr_t)item);
+  const CtNat32 next = s->holders;
+  hold_at[k] = {(CtNat32)ends, (CtNat32)(ends >> 32), 0, next, c->held};
   c->held = k;
-  h.next = s->holders;
-  if (h.next) hold_at[h.next].prev = k;
+  if (next) hold_at[next].prev = k;
   s->holders = k;
 }
 
