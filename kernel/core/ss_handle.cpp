@@ -39,6 +39,7 @@
  *   ss_ring_may_change, every relink and append). */
 #include "ss_handle.h"
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -204,11 +205,18 @@ inline CtNat32 hold_take(void) {
   return hold_top++;
 }
 
-/* The address at the other end of hold k from the address one. */
-inline uintptr_t hold_other(CtNat32 k, uintptr_t one) {
-  const uint64_t ends = (uint64_t)hold_at[k].ends_high << 32 | hold_at[k].ends_low;
-  return (uintptr_t)ends ^ one;
+/* Hold k's two ends, one over the other, as one word (the halves lie
+ * side by side, written and read the same way). */
+static_assert(offsetof(Hold, ends_high) == offsetof(Hold, ends_low) + 4, "the ends side by side");
+inline uint64_t hold_ends(CtNat32 k) {
+  uint64_t ends;
+  memcpy(&ends, reinterpret_cast<const unsigned char *>(&hold_at[k]) + offsetof(Hold, ends_low),
+         sizeof ends);
+  return ends;
 }
+
+/* The address at the other end of hold k from the address one. */
+inline uintptr_t hold_other(CtNat32 k, uintptr_t one) { return (uintptr_t)hold_ends(k) ^ one; }
 
 /* Hold k goes on the free chain (a hold taken from it is written whole). */
 void hold_free_one(CtNat32 k) {
@@ -865,13 +873,20 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
     }
     return;
   }
+  /* One pass over the elements: each record lets go of its holds and its
+   * address is dropped from those found lately. */
+  Cell *cells = block->cells();
   for (CtNat32 k = 0; k < block->count; k++) {
-    uncount(block->cells()[k]);
+    Cell &cell = cells[k];
     const uintptr_t element = b + (uintptr_t)k * block->stride;
-    if (block->cells()[k].held) held_clear(&block->cells()[k], element);
-    if (block->cells()[k].holders) holds_clear(&block->cells()[k], element);
+    uncount(cell);
+    if (cell.held | cell.holders) {
+      if (cell.held) held_clear(&cell, element);
+      if (cell.holders) holds_clear(&cell, element);
+    }
+    Known &one = known[known_index(element)];
+    if (one.p == element) one = {};
   }
-  known_forget_elements(b, block->stride, block->count);
   start->starts = nullptr;
   if (last_block == block) last_block = &no_block;
   if (Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_of((b >> BLOCK_SHIFT) + 1) : nullptr)
@@ -1012,7 +1027,9 @@ void ss_handle_hold_by(const void *holder, const void *item) {
   /* On the front of both lists, written whole. */
   const uint64_t ends = (uint64_t)((uintptr_t)holder ^ (uintptr_t)item);
   const CtNat32 next = s->holders;
-  hold_at[k] = {(CtNat32)ends, (CtNat32)(ends >> 32), 0, next, c->held};
+  hold_at[k] = {0, 0, 0, next, c->held};
+  memcpy(reinterpret_cast<unsigned char *>(&hold_at[k]) + offsetof(Hold, ends_low), &ends,
+         sizeof ends);
   c->held = k;
   if (next) hold_at[next].prev = k;
   s->holders = k;
@@ -1025,9 +1042,11 @@ void ss_handle_release_by(const void *holder, const void *item) {
   count_release(s);
   Cell *c = holder ? find(holder) : nullptr;
   if (!c) return;
+  /* The hold's two ends, one over the other, as one word. */
+  const uint64_t ends = (uint64_t)((uintptr_t)holder ^ (uintptr_t)item);
   for (CtNat32 *link = &c->held; *link; link = &hold_at[*link].also) {
     const CtNat32 k = *link;
-    if (hold_other(k, (uintptr_t)holder) != (uintptr_t)item) continue;
+    if (hold_ends(k) != ends) continue;
     *link = hold_at[k].also;
     hold_unlink(s, k);
     hold_free_one(k);
@@ -1166,6 +1185,8 @@ CellWords cell_words(SlotState state) {
   memcpy(&w, &c, sizeof w);
   return w;
 }
+/* Made once at the library's load, not asked for at every ring. */
+const CellWords live_node_words = cell_words(LIVE), dead_node_words = cell_words(DEAD);
 
 /* ss_ring_retire in one walk, for a ring no frame reads and no place
  * names: each node dies as it is checked, with one compare of its record
@@ -1183,7 +1204,7 @@ size_t retire_plain_ring(CtGref list, bool frame) {
    * only the nodes that share it the compares). */
   uint64_t named_bits = 0;
   for (size_t k = 0; k < named_count; k++) named_bits |= 1ull << ((uintptr_t)*roots[k] >> 4 & 63);
-  static const CellWords live = cell_words(LIVE), dead = cell_words(DEAD);
+  const CellWords &live = live_node_words, &dead = dead_node_words;
   const uintptr_t table = (uintptr_t)slots, table_bytes = size * sizeof(Slot);
   CtNat32 rooted = 0; /* a bit for each root that names a node */
   size_t died = 0;
