@@ -17,9 +17,9 @@
  *   of holders, whether a frame reads the node, the first of the holds on
  *   the object and the first of those it makes. A block's records take the
  *   room of its count, not of the most a block holds. Finding one, and so
- *   every check, birth and death, is constant time: the records found
- *   lately by address (one compare, whether the record is a block's or
- *   the hash's), then the block of the last look inline, then a table of the
+ *   every check, birth and death, is constant time: the block of the last
+ *   look inline, then the records found lately by address (one compare,
+ *   whether the record is a block's or the hash's), then a table of the
  *   pages looked at lately, which names the block of an element of any
  *   pool in one compare, else a page table and a hash of addresses.
  * - A hold (Hold, twenty bytes): one per name a holder gives an object,
@@ -398,14 +398,14 @@ inline bool find_known(uintptr_t p, Cell *&c) {
   return one.p == p;
 }
 
-/* The record of p, or null: the addresses found lately (a birth keeps
- * its own there), where nearly every check, hold and death finds it, then
- * the last block's element inline, where a run of one pool's elements
- * does. */
+/* The record of p, or null: the last block's element inline, where a run
+ * of births and deaths in one pool finds its record, then the addresses
+ * found lately (a pool element's birth keeps its own there), where nearly
+ * every other check, hold and death does. */
 inline Cell *find(const void *pointer) {
   const uintptr_t p = (uintptr_t)pointer;
-  if (Cell * c; find_known(p, c)) return c;
   if (Cell *c = element_cell(last_block, p)) return c;
+  if (Cell * c; find_known(p, c)) return c;
   return find_elsewhere(p);
 }
 
