@@ -643,10 +643,9 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
 
 /* The record s, which names no live object, is live, of the kind. */
 [[gnu::always_inline]] inline void mark_born(Cell *s, SsKind kind) {
-  Cell born{};
-  born.state = LIVE;
-  born.kind = (CtNat32)kind;
-  *s = born; /* one store of the whole record */
+  *s = {};
+  s->state = LIVE;
+  s->kind = (CtNat32)kind;
   if (kind == SS_KIND_REF) live_refs++;
 }
 
