@@ -39,6 +39,7 @@
  *   ss_ring_may_change, every relink and append). */
 #include "ss_handle.h"
 
+#include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -183,34 +184,42 @@ static_assert(sizeof(Hold) == 20, "a hold in five 32-bit words");
 Hold *hold_at;
 CtNat32 hold_room, hold_top = 1, hold_free;
 
-/* A new hold of holder on item, on no list; 0 when there is no room. */
-CtNat32 hold_new(uintptr_t holder, uintptr_t item) {
-  CtNat32 k = hold_free;
-  if (k) {
+/* Room for more holds than hold_top; false when there is none. */
+[[gnu::noinline]] bool hold_grow(void) {
+  const CtNat32 want = hold_room ? hold_room * 2 : 256;
+  Hold *fresh = want > hold_room ? (Hold *)realloc(hold_at, want * sizeof(Hold)) : nullptr;
+  if (!fresh) return false;
+  hold_at = fresh;
+  hold_room = want;
+  return true;
+}
+
+/* The index of a hold to be made, taken off the free chain or from the
+ * top; 0 when there is no room. */
+inline CtNat32 hold_take(void) {
+  if (const CtNat32 k = hold_free) {
     hold_free = hold_at[k].also;
-  } else {
-    if (hold_top >= hold_room) {
-      const CtNat32 want = hold_room ? hold_room * 2 : 256;
-      Hold *fresh = want > hold_room ? (Hold *)realloc(hold_at, want * sizeof(Hold)) : nullptr;
-      if (!fresh) return 0;
-      hold_at = fresh;
-      hold_room = want;
-    }
-    k = hold_top++;
+    return k;
   }
-  const uint64_t ends = (uint64_t)(holder ^ item);
-  hold_at[k] = {(CtNat32)ends, (CtNat32)(ends >> 32), 0, 0, 0};
-  return k;
+  if (hold_top >= hold_room && !hold_grow()) return 0;
+  return hold_top++;
+}
+
+/* Hold k's two ends, one over the other, as one word (the halves lie
+ * side by side, written and read the same way). */
+static_assert(offsetof(Hold, ends_high) == offsetof(Hold, ends_low) + 4, "the ends side by side");
+inline uint64_t hold_ends(CtNat32 k) {
+  uint64_t ends;
+  memcpy(&ends, reinterpret_cast<const unsigned char *>(&hold_at[k]) + offsetof(Hold, ends_low),
+         sizeof ends);
+  return ends;
 }
 
 /* The address at the other end of hold k from the address one. */
-inline uintptr_t hold_other(CtNat32 k, uintptr_t one) {
-  const uint64_t ends = (uint64_t)hold_at[k].ends_high << 32 | hold_at[k].ends_low;
-  return (uintptr_t)ends ^ one;
-}
+inline uintptr_t hold_other(CtNat32 k, uintptr_t one) { return (uintptr_t)hold_ends(k) ^ one; }
 
+/* Hold k goes on the free chain (a hold taken from it is written whole). */
 void hold_free_one(CtNat32 k) {
-  hold_at[k] = {};
   hold_at[k].also = hold_free;
   hold_free = k;
 }
@@ -330,7 +339,7 @@ struct Known {
   uintptr_t p;
   Cell *cell;
 };
-constexpr unsigned KNOWN_SHIFT = 14;
+constexpr unsigned KNOWN_SHIFT = 16;
 constexpr size_t KNOWN = (size_t)1 << KNOWN_SHIFT;
 Known known[KNOWN];
 
@@ -391,7 +400,8 @@ inline bool find_known(uintptr_t p, Cell *&c) {
 
 /* The record of p, or null: the last block's element inline, where a run
  * of births and deaths in one pool finds its record, then the addresses
- * found lately, where nearly every other check, hold and death does. */
+ * found lately (a pool element's birth keeps its own there), where nearly
+ * every other check, hold and death does. */
 inline Cell *find(const void *pointer) {
   const uintptr_t p = (uintptr_t)pointer;
   if (Cell *c = element_cell(last_block, p)) return c;
@@ -625,6 +635,12 @@ constexpr CtNat32 HEAP_KINDS =
 
 void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
 
+/* die, answering CV_STATUS_OK (a call its caller ends with). */
+[[gnu::noinline]] CtStatus die_ok(Cell *s, const void *p) {
+  die(s, p);
+  return CV_STATUS_OK;
+}
+
 /* The record s, which names no live object, is live, of the kind. */
 [[gnu::always_inline]] inline void mark_born(Cell *s, SsKind kind) {
   *s = {};
@@ -651,6 +667,23 @@ void die(Cell *s, const void *p) { die_as(s, p, s->kind); }
   if (!s) s = table_add(p);
   if (s) mark_born_over(s, p, kind);
   return p;
+}
+
+/* The birth of a pool's element outside the last block and not found
+ * lately: its page among those seen lately names its block, which becomes
+ * the last; else as any other birth. */
+[[gnu::noinline]] CtPointer element_born_elsewhere(CtPointer p, SsKind kind) {
+  const uintptr_t number = (uintptr_t)p >> BLOCK_SHIFT;
+  const PageSeen &seen_page = pages_seen[number & (PAGES_SEEN - 1)];
+  if (seen_page.page == number && seen_page.at)
+    if (Block *b = page_block(seen_page.at, (uintptr_t)p))
+      if (Cell *c = element_cell(b, (uintptr_t)p)) {
+        last_block = b;
+        mark_born(c, kind);
+        known[known_index((uintptr_t)p)] = {(uintptr_t)p, c};
+        return p;
+      }
+  return born_elsewhere(p, kind);
 }
 
 [[gnu::noinline, gnu::cold]] CtStatus refuse(const void *p, SsKind kind, CtString who) {
@@ -718,21 +751,37 @@ CtPointer ss_handle_born(CtPointer p, SsKind kind) {
   return born_elsewhere(p, kind);
 }
 
+/* ss_handle_element_born when a watch is told of births. */
+[[gnu::noinline]] static CtPointer element_born_watched(CtPointer p, SsKind kind) {
+  birth_watch(p, kind);
+  Cell *c;
+  if (find_known((uintptr_t)p, c) && c) {
+    mark_born(c, kind);
+    return p;
+  }
+  return element_born_elsewhere(p, kind);
+}
+
 CtPointer ss_handle_element_born(CtPointer p, SsKind kind) {
-  if (birth_watch) birth_watch(p, kind);
+  /* Told apart, so that the common birth calls nothing and saves nothing. */
+  if (birth_watch) return element_born_watched(p, kind);
   /* p is an element of a known block, free until now: its record, when
    * it lies in the last block or its address was found lately, needs no
    * test of its place or of its holds. */
   Block *b = last_block;
   if (const uintptr_t offset = (uintptr_t)p - b->base; offset < SS_HANDLE_BLOCK_BYTES) {
-    mark_born(&b->cells()[(offset * b->reciprocal) >> 32], kind);
+    Cell *c = &b->cells()[(offset * b->reciprocal) >> 32];
+    mark_born(c, kind);
+    /* Kept among those found lately: its maker's next step (a node's hold
+     * on its item) looks it up while another pool's block is the last. */
+    known[known_index((uintptr_t)p)] = {(uintptr_t)p, c};
     return p;
   }
   if (Cell * c; find_known((uintptr_t)p, c) && c) {
     mark_born(c, kind);
     return p;
   }
-  return born_elsewhere(p, kind);
+  return element_born_elsewhere(p, kind);
 }
 
 void ss_handle_died(const void *p) {
@@ -744,8 +793,20 @@ CtStatus ss_handle_retire(const void *p, SsKind kind, CtString who) {
   if (!p) return CV_STATUS_OK;
   Cell *s = find(p);
   if (!s || s->state != LIVE || s->kind != kind) return refuse(p, kind, who);
-  die(s, p);
-  return CV_STATUS_OK;
+  /* The common death, straight through: an element of a block that no
+   * one holds, that holds nothing and whose kind no place names. */
+  const bool in_table = (uintptr_t)s - (uintptr_t)slots < size * sizeof(Slot);
+  if (!(s->holds | s->holders | s->held | (place_kinds >> kind & 1u) | (HEAP_KINDS >> kind & 1u) |
+        in_table)) {
+    s->state = DEAD;
+    if (kind == SS_KIND_REF) {
+      live_refs--;
+      for (size_t k = 0; k < root_count; k++)
+        if (*roots[k] == (CtGref)p) *roots[k] = nullptr;
+    }
+    return CV_STATUS_OK;
+  }
+  return die_ok(s, p);
 }
 
 void ss_handle_forget(const void *p) { forget(find(p), (uintptr_t)p); }
@@ -811,13 +872,20 @@ void ss_handle_block_forget(const void *base, CtNat32 stride, CtNat32 count) {
     }
     return;
   }
+  /* One pass over the elements: each record lets go of its holds and its
+   * address is dropped from those found lately. */
+  Cell *cells = block->cells();
   for (CtNat32 k = 0; k < block->count; k++) {
-    uncount(block->cells()[k]);
+    Cell &cell = cells[k];
     const uintptr_t element = b + (uintptr_t)k * block->stride;
-    if (block->cells()[k].held) held_clear(&block->cells()[k], element);
-    if (block->cells()[k].holders) holds_clear(&block->cells()[k], element);
+    uncount(cell);
+    if (cell.held | cell.holders) {
+      if (cell.held) held_clear(&cell, element);
+      if (cell.holders) holds_clear(&cell, element);
+    }
+    Known &one = known[known_index(element)];
+    if (one.p == element) one = {};
   }
-  known_forget_elements(b, block->stride, block->count);
   start->starts = nullptr;
   if (last_block == block) last_block = &no_block;
   if (Page *next = b % SS_HANDLE_BLOCK_BYTES ? page_of((b >> BLOCK_SHIFT) + 1) : nullptr)
@@ -948,20 +1016,21 @@ void ss_handle_hold_by(const void *holder, const void *item) {
   if (!s || s->state != LIVE) return;
   count_hold(s);
   Cell *c = holder ? find(holder) : nullptr;
-  if (!c || c->state != LIVE) { /* a holder the records do not know */
+  /* A holder the records do not know, or no room for the hold: the death
+   * searches instead. */
+  const CtNat32 k = c && c->state == LIVE ? hold_take() : 0;
+  if (!k) {
     s->anonymous = 1;
     return;
   }
-  const CtNat32 k = hold_new((uintptr_t)holder, (uintptr_t)item);
-  if (!k) { /* no room: the death searches instead */
-    s->anonymous = 1;
-    return;
-  }
-  Hold &h = hold_at[k];
-  h.also = c->held;
+  /* On the front of both lists, written whole. */
+  const uint64_t ends = (uint64_t)((uintptr_t)holder ^ (uintptr_t)item);
+  const CtNat32 next = s->holders;
+  hold_at[k] = {0, 0, 0, next, c->held};
+  memcpy(reinterpret_cast<unsigned char *>(&hold_at[k]) + offsetof(Hold, ends_low), &ends,
+         sizeof ends);
   c->held = k;
-  h.next = s->holders;
-  if (h.next) hold_at[h.next].prev = k;
+  if (next) hold_at[next].prev = k;
   s->holders = k;
 }
 
@@ -972,9 +1041,11 @@ void ss_handle_release_by(const void *holder, const void *item) {
   count_release(s);
   Cell *c = holder ? find(holder) : nullptr;
   if (!c) return;
+  /* The hold's two ends, one over the other, as one word. */
+  const uint64_t ends = (uint64_t)((uintptr_t)holder ^ (uintptr_t)item);
   for (CtNat32 *link = &c->held; *link; link = &hold_at[*link].also) {
     const CtNat32 k = *link;
-    if (hold_other(k, (uintptr_t)holder) != (uintptr_t)item) continue;
+    if (hold_ends(k) != ends) continue;
     *link = hold_at[k].also;
     hold_unlink(s, k);
     hold_free_one(k);
@@ -1113,6 +1184,8 @@ CellWords cell_words(SlotState state) {
   memcpy(&w, &c, sizeof w);
   return w;
 }
+/* Made once at the library's load, not asked for at every ring. */
+const CellWords live_node_words = cell_words(LIVE), dead_node_words = cell_words(DEAD);
 
 /* ss_ring_retire in one walk, for a ring no frame reads and no place
  * names: each node dies as it is checked, with one compare of its record
@@ -1130,7 +1203,7 @@ size_t retire_plain_ring(CtGref list, bool frame) {
    * only the nodes that share it the compares). */
   uint64_t named_bits = 0;
   for (size_t k = 0; k < named_count; k++) named_bits |= 1ull << ((uintptr_t)*roots[k] >> 4 & 63);
-  static const CellWords live = cell_words(LIVE), dead = cell_words(DEAD);
+  const CellWords &live = live_node_words, &dead = dead_node_words;
   const uintptr_t table = (uintptr_t)slots, table_bytes = size * sizeof(Slot);
   CtNat32 rooted = 0; /* a bit for each root that names a node */
   size_t died = 0;
