@@ -339,7 +339,7 @@ struct Known {
   uintptr_t p;
   Cell *cell;
 };
-constexpr unsigned KNOWN_SHIFT = 16;
+constexpr unsigned KNOWN_SHIFT = 12;
 constexpr size_t KNOWN = (size_t)1 << KNOWN_SHIFT;
 Known known[KNOWN];
 
